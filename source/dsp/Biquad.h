@@ -1,0 +1,37 @@
+#pragma once
+
+// One second-order section in transposed direct form II; every filter of the engine is built from these.
+// Coefficients are designed in double and stored as float (a0 normalised to 1).
+struct BiquadCoefficients
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+
+    // Bilinear-transform designs with w = 2 pi f / fs, alpha = sin w / (2 q).
+    static BiquadCoefficients highPass (double frequency, double sampleRate, double q);
+    static BiquadCoefficients lowPass (double frequency, double sampleRate, double q);
+    // Constant 0 dB peak gain at the centre frequency.
+    static BiquadCoefficients bandPass (double frequency, double sampleRate, double q);
+    // From coefficients already normalised by a0.
+    static BiquadCoefficients fromDouble (double b0, double b1, double b2, double a1, double a2);
+};
+
+class Biquad
+{
+public:
+    void setCoefficients (const BiquadCoefficients& c) noexcept { coeffs = c; }
+    const BiquadCoefficients& coefficients() const noexcept { return coeffs; }
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    float process (float x) noexcept
+    {
+        const float y = coeffs.b0 * x + s1;
+        s1 = coeffs.b1 * x - coeffs.a1 * y + s2;
+        s2 = coeffs.b2 * x - coeffs.a2 * y;
+        return y;
+    }
+
+private:
+    BiquadCoefficients coeffs;
+    float s1 = 0.0f, s2 = 0.0f;
+};

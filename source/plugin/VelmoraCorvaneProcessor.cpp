@@ -1,0 +1,83 @@
+#include "plugin/VelmoraCorvaneProcessor.h"
+
+#include "plugin/ParameterLayout.h"
+
+namespace
+{
+// The only host program. VST3 requires every program of a list to carry a name.
+const char* const kProgramName = "Default";
+} // namespace
+
+VelmoraCorvaneProcessor::VelmoraCorvaneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    if (auto* preset = parameters.getRawParameterValue ("preset"))
+        lastPresetIndex = (int) preset->load();
+
+    startTimer (33);
+}
+
+VelmoraCorvaneProcessor::~VelmoraCorvaneProcessor()
+{
+    stopTimer();
+}
+
+const juce::String VelmoraCorvaneProcessor::getName() const { return "Velmora Corvane"; }
+
+void VelmoraCorvaneProcessor::prepareToPlay (double, int) {}
+
+void VelmoraCorvaneProcessor::releaseResources() {}
+
+void VelmoraCorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+double VelmoraCorvaneProcessor::getTailLengthSeconds() const { return 0.1; }
+bool VelmoraCorvaneProcessor::acceptsMidi() const { return false; }
+bool VelmoraCorvaneProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* VelmoraCorvaneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VelmoraCorvaneProcessor::hasEditor() const { return true; }
+
+int VelmoraCorvaneProcessor::getNumPrograms() { return 1; }
+int VelmoraCorvaneProcessor::getCurrentProgram() { return 0; }
+void VelmoraCorvaneProcessor::setCurrentProgram (int) {}
+const juce::String VelmoraCorvaneProcessor::getProgramName (int) { return kProgramName; }
+void VelmoraCorvaneProcessor::changeProgramName (int, const juce::String&) {}
+
+void VelmoraCorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VelmoraCorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool VelmoraCorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    return layouts.getMainInputChannelSet() == stereo && layouts.getMainOutputChannelSet() == stereo;
+}
+
+void VelmoraCorvaneProcessor::timerCallback() {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmoraCorvaneProcessor();
+}
