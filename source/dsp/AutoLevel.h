@@ -1,0 +1,64 @@
+#pragma once
+
+#include "dsp/KWeighting.h"
+
+#include <vector>
+
+// The slow loudness ride: measures its own input in 100 ms K-weighted blocks over a 2.5 s ring and moves
+// a gain of at most +-range dB toward the target (1.8 s up, 0.9 s down, 25 ms audio glide). Below the gate
+// the gain holds, so silence never lifts the noise floor. The measurement runs whether or not it is on.
+class AutoLevel
+{
+public:
+    // Sizes the block ring; call off the audio thread. The window is a constant of the engine.
+    void prepare (double sampleRate, float windowSeconds = 2.5f);
+    void reset() noexcept;
+
+    // Once per block. While off the gain is unity and the correction 0.
+    void configure (bool on, float targetLufs, float rangeDb, float gateLufs) noexcept;
+
+    void processSample (float& left, float& right) noexcept
+    {
+        const float kl = kLeft.process (left);
+        const float kr = kRight.process (right);
+        blockSum += double (kl) * kl + double (kr) * kr;
+        if (++blockCount >= blockLength)
+            closeBlock();
+
+        if (on)
+        {
+            appliedGain += (targetGain - appliedGain) * sampleCoefficient;
+            left *= appliedGain;
+            right *= appliedGain;
+        }
+    }
+
+    float appliedGainLinear() const noexcept { return appliedGain; }
+    float gainDb() const noexcept;
+    bool gateHolding() const noexcept { return gated; }
+    float loudnessLufs() const noexcept { return loudness; }
+    float correctionDb() const noexcept { return correction; }
+    float smoothedDb() const noexcept { return smoothed; }
+    int blockLengthSamples() const noexcept { return blockLength; }
+    int numBlocks() const noexcept { return int (blockRing.size()); }
+
+private:
+    void closeBlock() noexcept;
+
+    bool on = false;
+    float target = -14.0f, range = 3.0f, gate = -50.0f;
+
+    int blockLength = 4800;
+    std::vector<double> blockRing;
+    int ringIndex = 0, ringFilled = 0;
+    double blockSum = 0.0;
+    int blockCount = 0;
+    KWeighting kLeft, kRight;
+
+    float loudness = -120.0f;
+    float correction = 0.0f, smoothed = 0.0f;
+    float targetGain = 1.0f, appliedGain = 1.0f;
+    bool gated = true;
+
+    float upCoefficient = 0.0f, downCoefficient = 0.0f, sampleCoefficient = 0.0f;
+};

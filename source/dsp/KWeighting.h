@@ -1,0 +1,30 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+
+// The K-weighting of ITU-R BS.1770-4 for one channel: a high shelf (+4 dB above about 1.7 kHz)
+// followed by a 38 Hz high-pass. The high-pass numerator is 1, -2, 1 divided by a0 (unity gain at
+// Nyquist), which reads 0.043 dB lower at 48 kHz than the undivided 48 kHz table of the standard.
+class KWeighting
+{
+public:
+    struct Design
+    {
+        double b0, b1, b2, a1, a2;
+    };
+
+    static Design highShelfDesign (double sampleRate);
+    static Design highPassDesign (double sampleRate);
+
+    void prepare (double sampleRate);
+    void reset() noexcept
+    {
+        shelf.reset();
+        highPass.reset();
+    }
+
+    float process (float x) noexcept { return highPass.process (shelf.process (x)); }
+
+private:
+    Biquad shelf, highPass;
+};

@@ -1,0 +1,131 @@
+#include "dsp/LoudnessMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double powerToLufsDouble (double power) { return 10.0 * std::log10 (std::max (power, 1e-12)) - 0.691; }
+float powerToLufs (double power) { return float (powerToLufsDouble (power)); }
+} // namespace
+
+void LoudnessMeter::prepare (double sampleRate)
+{
+    window = std::max (256, int (std::lround (0.4 * sampleRate)));
+    hop = std::max (1, int (std::lround (0.1 * sampleRate)));
+    kLeft.prepare (sampleRate);
+    kRight.prepare (sampleRate);
+    squaresLeft.assign (size_t (window), 0.0);
+    squaresRight.assign (size_t (window), 0.0);
+    gatedRing.assign (size_t (kGatedBlocks), 0.0);
+    reset();
+}
+
+void LoudnessMeter::reset() noexcept
+{
+    kLeft.reset();
+    kRight.reset();
+    std::fill (squaresLeft.begin(), squaresLeft.end(), 0.0);
+    std::fill (squaresRight.begin(), squaresRight.end(), 0.0);
+    sumLeft = sumRight = 0.0;
+    writeIndex = filled = 0;
+    hopCountdown = hop;
+    std::fill (std::begin (shortTermRing), std::end (shortTermRing), 0.0);
+    shortTermIndex = shortTermCount = 0;
+    std::fill (gatedRing.begin(), gatedRing.end(), 0.0);
+    gatedIndex = gatedCount = 0;
+    integratedLufs = kNoReading;
+}
+
+void LoudnessMeter::addSample (float left, float right) noexcept
+{
+    const double kl = kLeft.process (left);
+    const double kr = kRight.process (right);
+    const double zl = kl * kl;
+    const double zr = kr * kr;
+
+    sumLeft += zl - squaresLeft[size_t (writeIndex)];
+    sumRight += zr - squaresRight[size_t (writeIndex)];
+    squaresLeft[size_t (writeIndex)] = zl;
+    squaresRight[size_t (writeIndex)] = zr;
+    if (++writeIndex == window)
+        writeIndex = 0;
+    filled = std::min (filled + 1, window);
+
+    if (--hopCountdown > 0)
+        return;
+    hopCountdown = hop;
+    if (filled < window)
+        return;
+
+    addBlock ((sumLeft + sumRight) / window);
+}
+
+void LoudnessMeter::addBlock (double power) noexcept
+{
+    shortTermRing[shortTermIndex] = power;
+    shortTermIndex = (shortTermIndex + 1) % kShortTermBlocks;
+    shortTermCount = std::min (shortTermCount + 1, kShortTermBlocks);
+
+    if (powerToLufsDouble (power) > -70.0)
+    {
+        gatedRing[size_t (gatedIndex)] = power;
+        gatedIndex = (gatedIndex + 1) % kGatedBlocks;
+        gatedCount = std::min (gatedCount + 1, kGatedBlocks);
+    }
+
+    updateIntegrated();
+}
+
+// Rescans the whole gated ring at every block: bounded (two passes over at most 36000 doubles per 100 ms).
+void LoudnessMeter::updateIntegrated() noexcept
+{
+    if (gatedCount == 0)
+    {
+        integratedLufs = kNoReading;
+        return;
+    }
+
+    const double* blocks = gatedRing.data();
+    double total = 0.0;
+    for (int i = 0; i < gatedCount; ++i)
+        total += blocks[i];
+    const double relativeGate = 0.1 * (total / gatedCount);
+
+    double loudTotal = 0.0;
+    int loudCount = 0;
+    for (int i = 0; i < gatedCount; ++i)
+    {
+        if (blocks[i] > relativeGate)
+        {
+            loudTotal += blocks[i];
+            ++loudCount;
+        }
+    }
+
+    integratedLufs = powerToLufs (loudCount > 0 ? loudTotal / loudCount : total / gatedCount);
+}
+
+float LoudnessMeter::momentary() const noexcept
+{
+    if (filled == 0 || filled < window / 4)
+        return kNoReading;
+    return powerToLufs (sumLeft / filled + sumRight / filled);
+}
+
+float LoudnessMeter::shortTerm() const noexcept
+{
+    if (shortTermCount == 0 || shortTermCount < kShortTermMinBlocks)
+        return kNoReading;
+    double total = 0.0;
+    for (int i = 0; i < shortTermCount; ++i)
+        total += shortTermRing[i];
+    return powerToLufs (total / shortTermCount);
+}
+
+// Entries beyond the count are never read, so emptying the ring needs no clearing pass.
+void LoudnessMeter::resetIntegrated() noexcept
+{
+    gatedIndex = gatedCount = 0;
+    integratedLufs = kNoReading;
+}

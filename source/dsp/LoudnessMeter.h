@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dsp/KWeighting.h"
+
+#include <vector>
+
+// Momentary, short-term and gated integrated loudness (ITU-R BS.1770-4) of a stereo signal.
+// 400 ms blocks every 100 ms; short-term is the mean of the last 30 block powers; integrated gates the
+// blocks at -70 LUFS (absolute) and -10 LU (relative) over up to one hour of blocks.
+class LoudnessMeter
+{
+public:
+    static constexpr int kShortTermBlocks = 30;
+    static constexpr int kShortTermMinBlocks = 15;
+    static constexpr int kGatedBlocks = 36000;
+    static constexpr float kNoReading = -120.0f;
+
+    // Sizes every buffer; call off the audio thread.
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    void addSample (float left, float right) noexcept;
+
+    float momentary() const noexcept;
+    float shortTerm() const noexcept;
+    float integrated() const noexcept { return integratedLufs; }
+
+    // Restarts only the integrated reading; momentary and short-term history stay.
+    void resetIntegrated() noexcept;
+
+    int windowSamples() const noexcept { return window; }
+    int hopSamples() const noexcept { return hop; }
+
+private:
+    void addBlock (double power) noexcept;
+    void updateIntegrated() noexcept;
+
+    int window = 19200, hop = 4800;
+    KWeighting kLeft, kRight;
+    std::vector<double> squaresLeft, squaresRight;
+    double sumLeft = 0.0, sumRight = 0.0;
+    int writeIndex = 0, filled = 0, hopCountdown = 4800;
+
+    double shortTermRing[kShortTermBlocks] {};
+    int shortTermIndex = 0, shortTermCount = 0;
+
+    std::vector<double> gatedRing;
+    int gatedIndex = 0, gatedCount = 0;
+
+    float integratedLufs = kNoReading;
+};
