@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/EngineSettings.h"
+#include "dsp/SlidingMaximum.h"
+#include "dsp/TruePeakInterpolator.h"
+
+#include <vector>
+
+// The last stage: a look-ahead peak limiter. The signal is delayed by 2 ms (at least 8 samples) while the
+// reduction every sample in that window needs is already known; the reduction moves in dB at a constant
+// slope, optionally with a slower release on dense material and a smoother copy for the bass below a
+// crossover. Then the output trim and a soft safety clamp at the ceiling. Detection and the reduction run
+// also while the limiter is off, which leaves a pure look-ahead delay.
+class Limiter
+{
+public:
+    Limiter();
+
+    static int lookAheadSamplesFor (double sampleRate) noexcept;
+
+    // Sizes every buffer for the rate and resets. Allocates; never on the audio thread.
+    void prepare (double sampleRate);
+    void reset() noexcept;
+    // Takes the limiter's fields; `thresholdOffsetDb` is the Auto-Handoff share moved onto the threshold.
+    // Rebuilds the interpolation filter only when the oversampling factor changes; keeps all running state.
+    void configure (const EngineSettings& settings, float thresholdOffsetDb) noexcept;
+
+    void processSample (float& left, float& right) noexcept;
+
+    int lookAheadSamples() const noexcept { return lookAhead; }
+    // Gain reduction in dB, not negative; 0 while the limiter is off.
+    float limGrDb() const noexcept { return publishedGrDb; }
+    // Depth of the safety clamp in dB, holding its largest value and decaying by 0.9995 per sample.
+    float safetyClipDb() const noexcept { return safetyClipReadingDb; }
+    const TruePeakInterpolator& detector() const noexcept { return truePeak; }
+
+private:
+    void applySafetyClip (float& left, float& right) noexcept;
+
+    double sampleRate = 48000.0;
+    int lookAhead = 96;
+
+    // Configuration and what follows from it.
+    bool on = true;
+    bool safeClip = true;
+    bool lfSplitOn = false;
+    bool dynReleaseOn = false;
+    float thresholdDb = 0.0f;       // threshold + Auto-Handoff offset + vernier
+    float ceilingLessTrimDb = -1.0f; // ceiling corrected by the output trim
+    float ceilingGain = 1.0f;
+    float kneeGain = 0.995f;
+    float outputGain = 1.0f;
+    float attackRate = 0.0f;  // dB per sample
+    float releaseRate = 0.0f; // dB per sample
+    float dynRelease = 0.0f;
+    float lfCoefficient = 1.0f;
+    float slowRiseCoefficient = 0.0f;
+    float slowFallCoefficient = 0.0f;
+
+    // Running state.
+    std::vector<float> delayL, delayR;
+    int delayIndex = 0;
+    SlidingMaximum window;
+    TruePeakInterpolator truePeak;
+    Biquad lowPass1[2], lowPass2[2], highPass1[2], highPass2[2];
+    float grDb = 0.0f;
+    float grLfDb = 0.0f;
+    float slowLevelDb = -60.0f;
+    float publishedGrDb = 0.0f;
+    float safetyClipReadingDb = 0.0f;
+};

@@ -1,0 +1,74 @@
+#include "dsp/TruePeakInterpolator.h"
+
+#include <iterator>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kKaiserBeta = 6.0;
+
+// Modified Bessel function of order 0, 24 terms of its power series.
+double besselI0 (double z)
+{
+    const double q = (z / 2.0) * (z / 2.0);
+    double term = 1.0, sum = 1.0;
+    for (int k = 1; k < 24; ++k)
+    {
+        term *= q / (double (k) * double (k));
+        sum += term;
+    }
+    return sum;
+}
+} // namespace
+
+void TruePeakInterpolator::reset() noexcept
+{
+    index = 0;
+    std::fill (std::begin (historyBy2), std::end (historyBy2), 0.0f);
+    std::fill (std::begin (historyBy4), std::end (historyBy4), 0.0f);
+}
+
+void TruePeakInterpolator::buildFilter (int newFactor)
+{
+    factor = newFactor >= 4 ? 4 : newFactor == 2 ? 2 : 1;
+    const int n = kTapsPerPhase * factor;
+    const double centre = (n - 1) / 2.0;
+
+    double h[kMaxCoefficients] = {};
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = (i - centre) / factor;
+        const double sinc = std::abs (x) < 1e-9 ? 1.0 : std::sin (kPi * x) / (kPi * x);
+        const double c = 2.0 * i / (n - 1) - 1.0;
+        const double window = besselI0 (kKaiserBeta * std::sqrt (std::max (0.0, 1.0 - c * c))) / besselI0 (kKaiserBeta);
+        h[i] = sinc * window;
+    }
+
+    // Unity gain at DC for every phase.
+    for (int p = 0; p < factor; ++p)
+    {
+        double sum = 0.0;
+        for (int i = p; i < n; i += factor)
+            sum += h[i];
+        if (sum > 1e-9)
+            for (int i = p; i < n; i += factor)
+                h[i] /= sum;
+    }
+
+    std::fill (std::begin (coefficients), std::end (coefficients), 0.0f);
+    for (int i = 0; i < n; ++i)
+        coefficients[i] = float (h[i]);
+
+    // Lane layout for the detector: record k (oldest history sample first) holds, for the left lanes and
+    // again for the right, tap j = 15 - k of every phase: h[p + M j].
+    float* lanes = factor == 2 ? lanesBy2 : factor == 4 ? lanesBy4 : nullptr;
+    if (lanes == nullptr)
+        return;
+    for (int k = 0; k < kTapsPerPhase; ++k)
+        for (int p = 0; p < factor; ++p)
+        {
+            const float tap = coefficients[p + factor * (kTapsPerPhase - 1 - k)];
+            lanes[2 * factor * k + p] = tap;
+            lanes[2 * factor * k + factor + p] = tap;
+        }
+}

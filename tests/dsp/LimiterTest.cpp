@@ -1,0 +1,274 @@
+#include "dsp/Limiter.h"
+#include "support/TortureSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+float dbToGain (double db) { return float (std::pow (10.0, db / 20.0)); }
+
+struct Run
+{
+    std::vector<float> left, right, grDb, clipDb;
+
+    float peak() const
+    {
+        float p = 0.0f;
+        for (size_t i = 0; i < left.size(); ++i)
+            p = std::max ({ p, std::abs (left[i]), std::abs (right[i]) });
+        return p;
+    }
+};
+
+Run run (Limiter& limiter, const std::vector<float>& left, const std::vector<float>& right)
+{
+    Run r { left, right, std::vector<float> (left.size()), std::vector<float> (left.size()) };
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        limiter.processSample (r.left[i], r.right[i]);
+        r.grDb[i] = limiter.limGrDb();
+        r.clipDb[i] = limiter.safetyClipDb();
+    }
+    return r;
+}
+
+Limiter makeLimiter (double fs, const EngineSettings& settings)
+{
+    Limiter limiter;
+    limiter.prepare (fs);
+    limiter.configure (settings, 0.0f);
+    return limiter;
+}
+
+std::vector<float> impulse (size_t length, size_t at, float value)
+{
+    std::vector<float> x (length, 0.0f);
+    x[at] = value;
+    return x;
+}
+} // namespace
+
+TEST (Limiter, lookAheadIsTwoMillisecondsAndAtLeastEightSamples)
+{
+    struct Case
+    {
+        double fs;
+        int samples;
+    };
+    for (const auto& c : { Case { 48000, 96 }, Case { 44100, 88 }, Case { 96000, 192 }, Case { 192000, 384 },
+                           Case { 4000, 8 }, Case { 2000, 8 }, Case { 8000, 16 } })
+    {
+        EXPECT_EQ (Limiter::lookAheadSamplesFor (c.fs), c.samples) << c.fs;
+        Limiter limiter;
+        limiter.prepare (c.fs);
+        EXPECT_EQ (limiter.lookAheadSamples(), c.samples) << c.fs;
+
+        // An impulse comes out exactly that many samples later.
+        EngineSettings s;
+        s.limOn = false;
+        limiter.configure (s, 0.0f);
+        const auto out = run (limiter, impulse (500, 3, 0.5f), impulse (500, 3, -0.5f));
+        EXPECT_EQ (out.left[3 + (size_t) c.samples], 0.5f) << c.fs;
+        EXPECT_EQ (out.right[3 + (size_t) c.samples], -0.5f) << c.fs;
+    }
+}
+
+// Off, the limiter is a pure delay whatever its other settings: no trim, no clip, reduction 0.
+TEST (Limiter, offIsAPureDelayBitForBit)
+{
+    EngineSettings s;
+    s.limOn = false;
+    s.limCeiling = -6.0f;
+    s.limOutput = 3.0f;
+    s.limTruePeak = 2;
+    s.limLfAttack = 0.5f;
+    s.limSafeClip = true;
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto limiter = makeLimiter (fs, s);
+        const auto signals = torture::makeSet (fs, 0.05);
+        const int delay = limiter.lookAheadSamples();
+        for (const auto& sig : signals)
+        {
+            const auto out = run (limiter, sig.left, sig.right);
+            for (size_t i = (size_t) delay; i < out.left.size(); ++i)
+            {
+                ASSERT_EQ (std::memcmp (&out.left[i], &sig.left[i - (size_t) delay], sizeof (float)), 0) << sig.name << " " << i;
+                ASSERT_EQ (std::memcmp (&out.right[i], &sig.right[i - (size_t) delay], sizeof (float)), 0) << sig.name << " " << i;
+            }
+            EXPECT_EQ (*std::max_element (out.grDb.begin(), out.grDb.end()), 0.0f) << sig.name;
+            EXPECT_EQ (*std::max_element (out.clipDb.begin(), out.clipDb.end()), 0.0f) << sig.name;
+        }
+    }
+}
+
+TEST (Limiter, brickWall)
+{
+    struct Case
+    {
+        const char* what;
+        float ceiling, attackMs, outputDb;
+        bool safeClip;
+        bool holdsCeiling;
+    };
+    const Case cases[] = {
+        // 0.02 ms per 10 dB is 10.4 dB per sample at 48 kHz: the gain alone stops the sample.
+        { "fastest attack, no clip", -1.0f, 0.02f, 0.0f, false, true },
+        // 10 dB per 7 ms reaches only about 2.9 dB in the 2 ms look-ahead; the safety clip holds the rest.
+        { "slow attack, no clip", -6.0f, 7.0f, 0.0f, false, false },
+        { "slow attack, safety clip", -6.0f, 7.0f, 0.0f, true, true },
+        // The trim is taken out of the reduction, so it never pushes the output past the ceiling.
+        { "output trim +3 dB, no clip", -1.0f, 0.3f, 3.0f, false, true },
+        { "output trim +3 dB, safety clip", -1.0f, 0.3f, 3.0f, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        EngineSettings s;
+        s.limCeiling = c.ceiling;
+        s.limThreshold = 0.0f;
+        s.limAttack = c.attackMs;
+        s.limOutput = c.outputDb;
+        s.limSafeClip = c.safeClip;
+        s.limTruePeak = 0;
+        auto limiter = makeLimiter (48000.0, s);
+        const auto out = run (limiter, impulse (400, 10, 1.0f), impulse (400, 10, -1.0f));
+        // Without the clip only float rounding of the gain may show (a millionth of a dB).
+        const float ceiling = dbToGain (c.ceiling) * (c.safeClip ? 1.0f : 1.000001f);
+        EXPECT_EQ (out.peak() <= ceiling, c.holdsCeiling) << c.what << ": peak " << out.peak() << " ceiling " << ceiling;
+        EXPECT_GT (out.peak(), 0.97f * ceiling) << c.what << " should not reduce far below the ceiling";
+    }
+}
+
+TEST (Limiter, safetyClipOfTwiceTheCeilingApproachesIt)
+{
+    EngineSettings s;
+    s.limCeiling = -1.0f;
+    s.limAttack = 1.0e6f; // the gain ramp does practically nothing; only the clip acts
+    s.limTruePeak = 0;
+    auto limiter = makeLimiter (48000.0, s);
+    const float ceiling = dbToGain (-1.0);
+    const auto out = run (limiter, impulse (200, 0, 2.0f * ceiling), impulse (200, 0, ceiling));
+    const size_t at = (size_t) limiter.lookAheadSamples();
+    EXPECT_NEAR (out.left[at] / ceiling, 0.99998f, 1e-5f);
+    EXPECT_NEAR (out.right[at] / ceiling, 0.99998f / 2.0f, 1e-5f); // stereo-linked
+    EXPECT_NEAR (out.clipDb[at], 20.0 * std::log10 (2.0 / 0.999975), 1e-3);
+    EXPECT_NEAR (out.clipDb[at + 100], out.clipDb[at] * std::pow (0.9995f, 100.0f), 1e-4);
+}
+
+// Attack and release move in dB at a constant slope given per 10 dB.
+TEST (Limiter, gainRampsAtConstantSlopes)
+{
+    EngineSettings s;
+    s.limCeiling = -1.0f;
+    s.limAttack = 1.0f;
+    s.limRelease = 100.0f;
+    s.limDynRelease = 0.0f;
+    s.limTruePeak = 0;
+    const double fs = 48000.0;
+    auto limiter = makeLimiter (fs, s);
+
+    // A +11 dBFS step needs 12 dB; it lasts 0.1 s and then stops.
+    std::vector<float> x (20000, 0.0f);
+    std::fill (x.begin() + 1000, x.begin() + 5800, dbToGain (11.0));
+    const auto out = run (limiter, x, x);
+
+    const float attackRate = float (10.0 / 0.001 / fs), releaseRate = float (10.0 / 0.1 / fs);
+    EXPECT_NEAR (out.grDb[1000], attackRate, 1e-4f);
+    EXPECT_NEAR (out.grDb[1010] - out.grDb[1009], attackRate, 1e-4f);
+    EXPECT_NEAR (out.grDb[3000], 12.0f, 1e-3f);
+    // The step's last sample leaves the 97-sample window 96 samples after it ended; then the release slope.
+    EXPECT_NEAR (out.grDb[5800 + 95], 12.0f, 1e-3f);
+    EXPECT_NEAR (out.grDb[6500] - out.grDb[6501], releaseRate, 1e-4f);
+    EXPECT_NEAR (out.grDb[6500], 12.0f - releaseRate * float (6500 - 5800 - 95), 2e-3f);
+}
+
+// With dense material held above the threshold, dynamic release slows the recovery.
+TEST (Limiter, dynamicReleaseSlowsRecoveryAfterDenseMaterial)
+{
+    const double fs = 48000.0;
+    std::vector<float> x (96000, 0.0f);
+    std::uint32_t state = 1u;
+    for (size_t i = 0; i < 48000; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        x[i] = (float (state >> 8) / float (1u << 24) * 2.0f - 1.0f) * 1.8f;
+    }
+    float recovered[2];
+    const float amounts[2] = { 0.0f, 1.0f };
+    for (int k = 0; k < 2; ++k)
+    {
+        EngineSettings s;
+        s.limThreshold = -10.0f; // the noise's slow level sits about 6 dB above it
+        s.limDynRelease = amounts[k];
+        auto limiter = makeLimiter (fs, s);
+        const auto out = run (limiter, x, x);
+        recovered[k] = out.grDb[48000 + 4800]; // 100 ms after the noise stopped
+    }
+    EXPECT_GT (recovered[1], recovered[0] + 3.0f) << recovered[0] << " " << recovered[1];
+}
+
+// The fourth-order Linkwitz-Riley split sums flat: with no reduction a tone at the crossover keeps its level.
+TEST (Limiter, lfSplitSumsFlatAtTheCrossover)
+{
+    const double fs = 48000.0;
+    EngineSettings s;
+    s.limLfAttack = 1.0f; // crossover at 120 Hz
+    auto limiter = makeLimiter (fs, s);
+    std::vector<float> x (48000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = float (0.5 * std::sin (2.0 * 3.14159265358979 * 120.0 * double (i) / fs));
+    const auto out = run (limiter, x, x);
+    float peak = 0.0f;
+    for (size_t i = 24000; i < out.left.size(); ++i)
+        peak = std::max (peak, std::abs (out.left[i]));
+    EXPECT_NEAR (peak, 0.5f, 0.003f);
+    EXPECT_EQ (out.grDb.back(), 0.0f);
+}
+
+// Far over full scale with a slow attack the clip alone does the work and must still not round past the ceiling.
+TEST (Limiter, safetyClipHoldsExtremeOvershoots)
+{
+    EngineSettings s;
+    s.limAttack = 100.0f;
+    for (float ceilingDb : { -0.1f, -1.0f, -3.0f, -12.3f })
+    {
+        s.limCeiling = ceilingDb;
+        auto limiter = makeLimiter (48000.0, s);
+        std::vector<float> x (400, 0.0f), y (400, 0.0f);
+        const float levels[] = { 1.0e3f, 1.0e6f, 3.0e9f, 1.01f, 0.9999f, -250.0f };
+        for (size_t i = 0; i < 6; ++i)
+        {
+            x[10 + 7 * i] = levels[i];
+            y[10 + 7 * i] = -levels[i] * 0.999f;
+        }
+        const auto out = run (limiter, x, y);
+        EXPECT_LE (out.peak(), dbToGain (ceilingDb)) << ceilingDb;
+    }
+}
+
+// The limiter is judged by this: through the default settings no output sample passes the ceiling,
+// whatever the signal, rate or true-peak mode.
+TEST (Limiter, tortureSetNeverPassesTheCeiling)
+{
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto signals = torture::makeSet (fs);
+        for (int mode : { 0, 1, 2 })
+        {
+            EngineSettings s; // defaults: ceiling -1 dBFS, safety clip on
+            s.limTruePeak = mode;
+            const float ceiling = dbToGain (s.limCeiling);
+            for (const auto& sig : signals)
+            {
+                auto limiter = makeLimiter (fs, s);
+                const auto out = run (limiter, sig.left, sig.right);
+                EXPECT_LE (out.peak(), ceiling) << sig.name << " at " << fs << " Hz, true-peak mode " << mode;
+            }
+        }
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// Signals that try to push a limiter past its ceiling: loud noise, full-scale sines near fs/4 and near
+// Nyquist at phases that hide their peaks between samples, a loud sweep and bass bursts far over full scale.
+// Deterministic, no framework; used by the engine tests and by the benchmarks.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace torture
+{
+struct Signal
+{
+    std::string name;
+    std::vector<float> left, right;
+};
+
+inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const auto n = (size_t) std::lround (seconds * fs);
+    std::vector<Signal> set;
+
+    const auto sine = [&] (std::string name, double frequency, double amplitude, double phaseDeg, double rightPhaseDeg) {
+        Signal s { std::move (name), std::vector<float> (n), std::vector<float> (n) };
+        const double w = 2.0 * pi * frequency / fs;
+        for (size_t i = 0; i < n; ++i)
+        {
+            s.left[i] = float (amplitude * std::sin (w * double (i) + phaseDeg * pi / 180.0));
+            s.right[i] = float (amplitude * std::sin (w * double (i) + rightPhaseDeg * pi / 180.0));
+        }
+        set.push_back (std::move (s));
+    };
+
+    {
+        // +6 dBFS peak white noise, independent channels (xorshift, the same on every platform).
+        Signal s { "noise +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
+        std::uint32_t state = 0x9e3779b9u;
+        const auto next = [&] {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return float (double (state) / 4294967295.0 * 4.0 - 2.0);
+        };
+        for (size_t i = 0; i < n; ++i)
+        {
+            s.left[i] = next();
+            s.right[i] = next();
+        }
+        set.push_back (std::move (s));
+    }
+
+    sine ("sine fs/4 0 deg", 0.25 * fs, 1.0, 0.0, 90.0);
+    sine ("sine fs/4 45 deg", 0.25 * fs, 1.0, 45.0, 45.0);
+    sine ("sine fs/4 22.5 deg", 0.25 * fs, 1.0, 22.5, 67.5);
+    sine ("sine 0.249 fs", 0.249 * fs, 1.0, 0.0, 45.0);
+    sine ("sine 0.45 fs 45 deg", 0.45 * fs, 1.0, 45.0, 45.0);
+    sine ("sine 0.49 fs", 0.49 * fs, 1.0, 30.0, 60.0);
+    sine ("sine 0.4995 fs 90 deg", 0.4995 * fs, 1.0, 90.0, 0.0);
+
+    {
+        // Exponential sweep 20 Hz to 20 kHz (or just below Nyquist) at +6 dBFS.
+        Signal s { "sweep +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
+        const double f0 = 20.0, f1 = std::min (20000.0, 0.49 * fs);
+        const double k = std::log (f1 / f0);
+        double phase = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double f = f0 * std::exp (k * double (i) / double (n));
+            s.left[i] = s.right[i] = float (2.0 * std::sin (phase));
+            phase += 2.0 * pi * f / fs;
+        }
+        set.push_back (std::move (s));
+    }
+
+    {
+        // +12 dBFS bass bursts: 40 Hz and 70 Hz, 60 ms on, 40 ms off, hard onsets.
+        Signal s { "bass bursts +12 dBFS", std::vector<float> (n), std::vector<float> (n) };
+        const auto period = (size_t) std::lround (0.1 * fs), onLength = (size_t) std::lround (0.06 * fs);
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (i % period >= onLength)
+                continue;
+            const double t = double (i) / fs;
+            s.left[i] = float (4.0 * std::sin (2.0 * pi * 40.0 * t + 1.0));
+            s.right[i] = float (4.0 * (0.6 * std::sin (2.0 * pi * 70.0 * t) + 0.4 * std::sin (2.0 * pi * 40.0 * t)));
+        }
+        set.push_back (std::move (s));
+    }
+    return set;
+}
+} // namespace torture
