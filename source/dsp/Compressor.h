@@ -1,0 +1,78 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/EngineSettings.h"
+
+// Feed-forward stereo compressor: six-position peak/RMS detector, gain reduction ramping in dB at a
+// constant slope (attack and release are times per 10 dB), side-chain high-pass, LF envelope (ENV),
+// long-term integrator (LT-INT), variable stereo link, make-up gain and a parallel clean signal (FILL).
+class Compressor
+{
+public:
+    // Everything that depends only on the settings, recomputed once per block.
+    struct Derived
+    {
+        bool on = false;
+        float threshold = 0.0f;
+        float slope = 0.0f; // 1 - 1 / ratio, 0 when the ratio does nothing
+        float knee = 0.0f;  // 0 for a hard knee
+        float kneeLow = 0.0f;
+        float kneeScale = 0.0f; // slope / (2 knee)
+        float blend = 0.0f;
+        float rmsCoeff = 0.0f;
+        float peakAttackCoeff = 0.0f;
+        float peakReleaseCoeff = 0.0f;
+        float effectiveAttackMs = 0.0f;
+        float effectiveReleaseMs = 0.0f;
+        float attackRate = 0.0f;  // dB per sample
+        float releaseRate = 0.0f; // dB per sample
+        bool hpfOn = false;
+        bool envOn = false;
+        float env = 0.0f;
+        float envCoeff = 0.0f;
+        bool ltOn = false;
+        float ltInt = 0.0f;
+        float ltRiseCoeff = 0.0f;
+        float ltFallCoeff = 0.0f;
+        float fillGain = 0.0f;
+        float makeUpDb = 0.0f;
+        float link = 1.0f;
+        bool fullyLinked = true;
+    };
+
+    void prepare (double sampleRate);
+    void reset();
+    void configure (const EngineSettings& settings, float thresholdOffsetDb);
+    void processSample (float& left, float& right) noexcept;
+
+    // Gain reduction in dB (not negative) of the static curve for a detector level in dB.
+    float staticReductionDb (float levelDb) const noexcept;
+
+    float compGrDb() const noexcept { return publishedGrDb; }
+    const Derived& derived() const noexcept { return d; }
+
+private:
+    struct Detector
+    {
+        float peak = 0.0f;
+        float meanSquare = 0.0f;
+        float levelDb = -120.0f;
+        float grDb = 0.0f;
+    };
+
+    void updateDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
+
+    double sampleRate = 48000.0;
+    EngineSettings lastSettings;
+    float lastThresholdOffsetDb = 0.0f;
+    Derived d;
+
+    Biquad sideChainHpf[2];
+    Biquad envLowPass[2];
+
+    Detector linked;
+    Detector channel[2];
+    float longTermDb = -60.0f;
+    float lfEnvelope = 0.0f;
+    float publishedGrDb = 0.0f;
+};

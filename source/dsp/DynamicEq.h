@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/EngineSettings.h"
+
+// One band of dynamic equalisation: a constant-peak band-pass whose scaled copy is added to the signal,
+// output = input + (g - 1) x band, a peaking boost or cut of g at the band frequency. g follows a
+// peak/RMS detector ("ABOVE", "BELOW", "THRU") or is a static boost or cut ("MAN").
+class DynamicEq
+{
+public:
+    enum Mode
+    {
+        above = 0,
+        below = 1,
+        thru = 2,
+        manual = 3
+    };
+
+    // Everything that depends only on the settings, recomputed once per block.
+    struct Derived
+    {
+        bool on = false;
+        bool tune = false;
+        bool post = false;
+        int mode = above;
+        float effectiveFrequencyHz = 1000.0f; // after the range multiplier and the audible-range clamp
+        float bandFrequencyHz = 1000.0f;      // where the band-pass is designed (at most 0.45 fs)
+        bool autoBlend = false;
+        float blend = 0.0f;
+        float rmsCoeff = 0.0f;
+        float peakAttackCoeff = 0.0f;
+        float peakReleaseCoeff = 0.0f;
+        float effectiveAttackMs = 0.0f;
+        float effectiveReleaseMs = 0.0f;
+        float attackRate = 0.0f;  // dB per sample
+        float releaseRate = 0.0f; // dB per sample
+        float slowRiseCoeff = 0.0f;
+        float slowFallCoeff = 0.0f;
+        bool autoReleaseOn = false;
+        float threshold = 0.0f;
+        float knee = 0.0f;
+        float gain = 0.0f;  // full gain change in dB, within +-12
+        float limit = 15.0f; // dB-Max
+        float manualTarget = 0.0f;
+    };
+
+    void prepare (double sampleRate);
+    void reset();
+    void configure (const EngineSettings& settings, float thresholdOffsetDb);
+    void processSample (float& left, float& right) noexcept;
+
+    // Gain the dynamic modes aim for at a detector level in dB.
+    float dynamicTargetDb (float levelDb) const noexcept;
+
+    float deqGainDb() const noexcept { return gainDb; }
+    const Derived& derived() const noexcept { return d; }
+
+private:
+    void runDetector (float a, float b) noexcept;
+
+    double sampleRate = 48000.0;
+    EngineSettings lastSettings;
+    float lastThresholdOffsetDb = 0.0f;
+    Derived d;
+
+    Biquad band[2];
+    float peak = 0.0f;
+    float meanSquare = 0.0f;
+    float levelDb = -120.0f;
+    float slowDb = -60.0f;
+    float gainDb = 0.0f;
+    float targetDb = 0.0f;
+};
