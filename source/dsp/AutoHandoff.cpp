@@ -1,0 +1,69 @@
+#include "dsp/AutoHandoff.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+void AutoHandoff::reset() noexcept
+{
+    clearOffsets();
+    shares[0] = 0.2f;
+    shares[1] = 0.55f;
+    shares[2] = 0.25f;
+    crest = 0.0f;
+}
+
+void AutoHandoff::clearOffsets() noexcept
+{
+    std::fill (std::begin (offsets), std::end (offsets), 0.0f);
+}
+
+bool AutoHandoff::update (const Inputs& in) noexcept
+{
+    if (! in.on)
+    {
+        clearOffsets();
+        return false;
+    }
+
+    bool changed = false;
+    for (int k = 0; k < kNumStages; ++k)
+    {
+        if (! in.stageOn[k] && offsets[k] != 0.0f)
+        {
+            offsets[k] = 0.0f;
+            changed = true;
+        }
+    }
+
+    // The limiter's share grows from 0.25 to 0.55 as the crest factor rises from 4 to 18 dB.
+    const float t = std::clamp ((std::clamp (crest, 0.0f, 30.0f) - 4.0f) / 14.0f, 0.0f, 1.0f);
+    shares[0] = 0.2f - 0.05f * t;
+    shares[1] = 0.55f - 0.25f * t;
+    shares[2] = 1.0f - shares[0] - shares[1];
+
+    const float actual[kNumStages] = { std::abs (in.deqGainDb), std::abs (in.compGrDb), std::abs (in.limGrDb) };
+    const float overCeiling = std::max (in.inPeakDb[0], in.inPeakDb[1]) - in.limCeilingDb;
+    const float demand = std::clamp (std::max (overCeiling, actual[0] + actual[1] + actual[2]), 0.0f, 12.0f);
+    if (demand < 0.5f)
+        return changed;
+
+    // 0.5 dB per dB of error per second.
+    const float rate = float (0.5 * in.numSamples / in.sampleRate);
+    for (int k = 0; k < kNumStages; ++k)
+    {
+        if (! in.stageOn[k])
+            continue;
+        const float candidate = std::clamp (offsets[k] - (demand * shares[k] - actual[k]) * rate, -24.0f, 24.0f);
+        if (std::abs (candidate - offsets[k]) > 0.002f)
+            changed = true;
+        offsets[k] = candidate;
+    }
+    return changed;
+}
+
+void AutoHandoff::updateCrest (const float inPeakDb[2], const float inRmsDb[2]) noexcept
+{
+    const float instant = std::max (inPeakDb[0], inPeakDb[1]) - 0.5f * (inRmsDb[0] + inRmsDb[1]);
+    crest += (instant - crest) * 0.08f;
+}
