@@ -8,7 +8,7 @@ namespace
 constexpr float kSafetyClipDecay = 0.9995f;
 
 float dbToGain (float db) noexcept { return std::exp (db * 0.115129255f); } // ln 10 / 20
-float gainToDb (float gain) noexcept { return 20.0f * std::log10 (std::max (1.0e-12f, gain)); }
+float gainToDb (float gain) noexcept { return 6.02059991f * std::log2 (std::max (1.0e-12f, gain)); } // 20 log10 2
 double onePole (double seconds, double fs) { return 1.0 - std::exp (-1.0 / (seconds * fs)); }
 } // namespace
 
@@ -104,8 +104,8 @@ void Limiter::processSample (float& left, float& right) noexcept
     if (dynReleaseOn)
     {
         slowLevelDb += (levelDb - slowLevelDb) * (levelDb > slowLevelDb ? slowRiseCoefficient : slowFallCoefficient);
-        const float density = std::clamp ((slowLevelDb - thresholdDb) / 9.0f, 0.0f, 1.0f);
-        const float depth = std::clamp (grDb / 6.0f, 0.0f, 1.5f);
+        const float density = std::clamp ((slowLevelDb - thresholdDb) * (1.0f / 9.0f), 0.0f, 1.0f);
+        const float depth = std::clamp (grDb * (1.0f / 6.0f), 0.0f, 1.5f);
         const float weight = std::clamp ((1.0f + 0.5f * depth) * density, 0.0f, 1.0f);
         release /= 1.0f + 8.0f * dynRelease * weight;
     }
