@@ -1,0 +1,101 @@
+#pragma once
+
+#include "dsp/DeClipper.h"
+#include "dsp/EngineSettings.h"
+#include "dsp/LevelMeter.h"
+#include "dsp/MeterTelemetry.h"
+
+#include <atomic>
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+// The whole audio chain of the plug-in on two raw channels: input meters, De-Clipper, Dynamic EQ,
+// Auto Level, Compressor, Limiter, the latency-matched dry path for bypass and Delta Listen, output meters,
+// and the per-block readings the processor publishes. The latency is the limiter's look-ahead plus the
+// de-clipper's 128 samples and depends on the sample rate only.
+class DynamicsEngine
+{
+public:
+    DynamicsEngine();
+
+    // Sizes every buffer for the rate and resets all state. Called while audio is stopped.
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock);
+    // Clears all running state and keeps the buffers.
+    void releaseResources() { reset(); }
+    void reset();
+
+    // Takes the block's settings and recomputes every stage's coefficients.
+    void applySettings (const EngineSettings& newSettings);
+
+    // One block in place: applySettings, then the chain for every sample, then the block-end readings.
+    // Both pointers must be valid for numSamples (at least 1) samples.
+    void processBlock (const EngineSettings& blockSettings, float* left, float* right, int numSamples) noexcept;
+
+    static int lookAheadSamplesFor (double sampleRate);
+    int lookAheadSamples() const { return lookAhead; }
+    int latencySamples() const { return lookAhead + DeClipper::kCentreDelay; }
+    double getSampleRate() const { return sampleRate; }
+    static double getTailLengthSeconds() { return 0.1; }
+
+    // The plain results of the last processed block (or of the last reset).
+    const TelemetryRecord& blockRecord() const { return record; }
+
+    // Message thread.
+    void requestIntegratedReset() { integratedResetRequested.store (true); }
+    bool integratedResetPending() const { return integratedResetRequested.load(); }
+    void resetClipLatches();
+
+    const EngineSettings& currentSettings() const { return settings; }
+
+private:
+    void startBlock();
+    void fillBlockRecord();
+    void latchClipLamps();
+    void updateAutoHandoff();
+    void finishBlockRules();
+
+    // The dry input delayed by the whole latency, the look-ahead delay the limiter applies.
+    struct DelayLine
+    {
+        std::vector<float> left, right;
+        int index = 0;
+
+        void resize (int length);
+        void clear();
+        // Returns the sample `length` positions back and stores the new one in its place.
+        void exchange (float& l, float& r)
+        {
+            const float oldL = left[(std::size_t) index], oldR = right[(std::size_t) index];
+            left[(std::size_t) index] = l;
+            right[(std::size_t) index] = r;
+            l = oldL;
+            r = oldR;
+            if (++index == (int) left.size())
+                index = 0;
+        }
+    };
+
+    EngineSettings settings;
+
+    DeClipper deClipper;
+    // dynamicEq, autoLevel, compressor: their stages plug in here, in chain order.
+    DelayLine limiterLookAhead; // the limiter's look-ahead until the limiter stage replaces it
+    DelayLine dryDelay;
+
+    LevelMeter inMeters[2], outMeters[2];
+    // inLoudness, outLoudness: the loudness meters plug in here.
+
+    TelemetryRecord record;
+    std::atomic<bool> clipLatches[4] { false, false, false, false }; // in L, in R, out L, out R
+
+    double sampleRate = 48000.0;
+    int lookAhead = 96;
+
+    float handoffOffsetDb[3] = { 0.0f, 0.0f, 0.0f };
+    float handoffShare[3] = { 0.2f, 0.55f, 0.25f };
+    float crestDb = 0.0f;
+    float levelMatchDb = 0.0f;
+
+    std::atomic<bool> integratedResetRequested { false };
+};
