@@ -1,0 +1,54 @@
+#include "ui/kit/Knob.h"
+
+#include "ui/kit/LookAndFeel.h"
+
+namespace velui
+{
+
+Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& caption,
+            bool isCompact)
+    : label (caption), compact (isCompact)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 20);
+    slider.setTextBoxIsEditable (true);
+    slider.setRotaryParameters (rotaryStartAngle, rotaryEndAngle, true);
+    slider.setMouseDragSensitivity (Slider::normalDragPixels);
+    slider.setPopupDisplayEnabled (false, false, nullptr, 2000);
+    slider.setScrollWheelEnabled (true);
+    addAndMakeVisible (slider);
+
+    if (auto* parameter = tree.getParameter (parameterId))
+    {
+        attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, tree.undoManager);
+
+        const auto& range = parameter->getNormalisableRange();
+        slider.setDoubleClickReturnValue (true, (double) range.convertFrom0to1 (parameter->getDefaultValue()));
+        slider.setTooltip (parameter->getName (64) + "  |  Shift+drag: fine   Click value: type   Double-click: default");
+    }
+}
+
+void Knob::resized()
+{
+    const auto& m = getMetrics();
+    const int w = getWidth();
+    const int h = getHeight();
+
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, w, m.textBoxHeight);
+    slider.setTextBoxIsEditable (true);
+
+    const int reserve = juce::jmin (h, m.captionReserve);
+    slider.setBounds (0, 0, w, h - reserve);
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    const auto& m = getMetrics();
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto strip = juce::jmin (h, (float) m.captionStrip);
+
+    drawLabel (g, label, { 0.0f, h - strip, w, strip }, juce::Justification::centred, inkSoft, m.captionFontHeight);
+}
+
+} // namespace velui

@@ -1,0 +1,19 @@
+#include "ui/kit/Toggle.h"
+
+namespace velui
+{
+
+Toggle::Toggle (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& buttonText,
+                const juce::var& role)
+    : juce::ToggleButton (buttonText)
+{
+    getProperties().set ("velRole", role);
+
+    auto* parameter = tree.getParameter (parameterId);
+    setTooltip (buttonText + "  |  " + (parameter != nullptr ? parameter->getName (80) : juce::String()));
+
+    if (parameter != nullptr)
+        attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *this, tree.undoManager);
+}
+
+} // namespace velui
