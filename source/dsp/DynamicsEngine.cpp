@@ -33,7 +33,7 @@ DynamicsEngine::DynamicsEngine()
 
 int DynamicsEngine::lookAheadSamplesFor (double fs)
 {
-    return std::max (8, (int) std::lround (0.002 * fs));
+    return Limiter::lookAheadSamplesFor (fs);
 }
 
 void DynamicsEngine::prepareToPlay (double fs, int)
@@ -41,8 +41,8 @@ void DynamicsEngine::prepareToPlay (double fs, int)
     sampleRate = fs;
     deClipper.prepare (fs);
     // dynamicEq.prepare (fs); autoLevel.prepare (fs); compressor.prepare (fs);
-    lookAhead = lookAheadSamplesFor (fs);
-    limiterLookAhead.resize (lookAhead);
+    limiter.prepare (fs);
+    lookAhead = limiter.lookAheadSamples();
     dryDelay.resize (latencySamples());
     for (auto& m : inMeters)
         m.prepare (fs);
@@ -56,7 +56,7 @@ void DynamicsEngine::reset()
 {
     deClipper.reset();
     // dynamicEq.reset(); autoLevel.reset(); compressor.reset();
-    limiterLookAhead.clear();
+    limiter.reset();
     dryDelay.clear();
     for (auto& m : inMeters)
         m.reset();
@@ -89,7 +89,7 @@ void DynamicsEngine::applySettings (const EngineSettings& s)
     // dynamicEq.configure (settings, settings.autoHandoff ? handoffOffsetDb[0] : 0.0f);
     // autoLevel.configure (settings);
     // compressor.configure (settings, settings.autoHandoff ? handoffOffsetDb[1] : 0.0f);
-    // limiter.configure (settings, settings.autoHandoff ? handoffOffsetDb[2] : 0.0f);
+    limiter.configure (settings, settings.autoHandoff ? handoffOffsetDb[2] : 0.0f);
 }
 
 void DynamicsEngine::resetClipLatches()
@@ -127,7 +127,7 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
         // dynamicEq.processSample (l, r);
         // autoLevel.processSample (l, r);
         // compressor.processSample (l, r);
-        limiterLookAhead.exchange (l, r); // limiter.processSample (l, r);
+        limiter.processSample (l, r);
 
         float dryL = inL, dryR = inR;
         dryDelay.exchange (dryL, dryR);
@@ -181,8 +181,8 @@ void DynamicsEngine::fillBlockRecord()
     record.alGateHolding = true;  // autoLevel
     record.deClipActive = settings.deClip;
     record.compGrDb = 0.0f;       // compressor
-    record.limGrDb = 0.0f;        // limiter
-    record.safetyClipDb = 0.0f;   // limiter
+    record.limGrDb = limiter.limGrDb();
+    record.safetyClipDb = limiter.safetyClipDb();
     record.sampleRate = (float) sampleRate;
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/DeClipper.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/LevelMeter.h"
+#include "dsp/Limiter.h"
 #include "dsp/MeterTelemetry.h"
 
 #include <atomic>
@@ -80,7 +81,7 @@ private:
 
     DeClipper deClipper;
     // dynamicEq, autoLevel, compressor: their stages plug in here, in chain order.
-    DelayLine limiterLookAhead; // the limiter's look-ahead until the limiter stage replaces it
+    Limiter limiter;
     DelayLine dryDelay;
 
     LevelMeter inMeters[2], outMeters[2];

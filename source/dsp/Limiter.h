@@ -33,7 +33,6 @@ public:
     float limGrDb() const noexcept { return publishedGrDb; }
     // Depth of the safety clamp in dB, holding its largest value and decaying by 0.9995 per sample.
     float safetyClipDb() const noexcept { return safetyClipReadingDb; }
-    const TruePeakInterpolator& detector() const noexcept { return truePeak; }
 
 private:
     void applySafetyClip (float& left, float& right) noexcept;
