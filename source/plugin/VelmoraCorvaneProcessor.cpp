@@ -27,15 +27,48 @@ VelmoraCorvaneProcessor::~VelmoraCorvaneProcessor()
 
 const juce::String VelmoraCorvaneProcessor::getName() const { return "Velmora Corvane"; }
 
-void VelmoraCorvaneProcessor::prepareToPlay (double, int) {}
+void VelmoraCorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    engine.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    engine.applySettings (settingsSource.makeEngineSettings());
+    if (engine.latencySamples() != getLatencySamples())
+        setLatencySamples (engine.latencySamples());
+    publishTelemetry();
+}
 
-void VelmoraCorvaneProcessor::releaseResources() {}
+void VelmoraCorvaneProcessor::releaseResources()
+{
+    engine.releaseResources();
+}
 
 void VelmoraCorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (numSamples < 1 || getTotalNumOutputChannels() < 2 || buffer.getNumChannels() < 2)
+        return;
+
+    engine.processBlock (settingsSource.makeEngineSettings(), buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    publishTelemetry();
+}
+
+void VelmoraCorvaneProcessor::publishTelemetry()
+{
+    telemetry.store (engine.blockRecord());
+}
+
+void VelmoraCorvaneProcessor::resetClipLatches()
+{
+    engine.resetClipLatches();
+    telemetry.clearClipLamps();
+}
+
+void VelmoraCorvaneProcessor::requestIntegratedReset()
+{
+    engine.requestIntegratedReset();
 }
 
 double VelmoraCorvaneProcessor::getTailLengthSeconds() const { return 0.1; }

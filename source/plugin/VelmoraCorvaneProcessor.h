@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/DynamicsEngine.h"
+#include "dsp/MeterTelemetry.h"
+#include "plugin/EngineSettingsSource.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -35,7 +39,13 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Message thread: the editor's "RESET CLIP" and "RESET INT".
+    void resetClipLatches();
+    void requestIntegratedReset();
+
     juce::AudioProcessorValueTreeState parameters;
+    DynamicsEngine engine;
+    MeterTelemetry telemetry;
 
     bool uiExpanded = false;
     std::atomic<bool> applyingPreset { false };
@@ -43,6 +53,10 @@ public:
 
 private:
     void timerCallback() override;
+    // Stores the engine's block readings into `telemetry`.
+    void publishTelemetry();
+
+    EngineSettingsSource settingsSource { parameters };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraCorvaneProcessor)
 };

@@ -1,0 +1,112 @@
+#include "plugin/VelmoraCorvaneProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void setParameter (VelmoraCorvaneProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::AudioBuffer<float> rampBuffer (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, (float) ((i % 97) - 48) / 50.0f * (c == 0 ? 1.0f : -0.5f));
+    return buffer;
+}
+} // namespace
+
+TEST (ProcessorAudio, ReportsTheLatencyFromPrepareToPlay)
+{
+    VelmoraCorvaneProcessor processor;
+    struct Case { double fs; int latency; };
+    for (auto c : { Case { 48000.0, 224 }, Case { 44100.0, 216 }, Case { 96000.0, 320 }, Case { 192000.0, 512 } })
+    {
+        processor.prepareToPlay (c.fs, 512);
+        EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.fs;
+        EXPECT_EQ (processor.telemetry.sampleRate.load(), (float) c.fs);
+    }
+}
+
+TEST (ProcessorAudio, BypassPassesTheDelayedInputBitForBit)
+{
+    VelmoraCorvaneProcessor processor;
+    setParameter (processor, "bypass", 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+    const int latency = processor.getLatencySamples();
+    const auto input = rampBuffer (2, 4096);
+    auto output = input;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
+        processor.processBlock (block, midi);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = latency; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - latency)) << c << " " << i;
+}
+
+TEST (ProcessorAudio, AMonoBufferIsLeftUntouchedAndNothingIsPublished)
+{
+    VelmoraCorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto mono = rampBuffer (1, 512);
+    mono.setSample (0, 3, 1.0f);
+    const auto before = mono;
+    juce::MidiBuffer midi;
+    processor.processBlock (mono, midi);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (mono.getSample (0, i), before.getSample (0, i)) << i;
+    EXPECT_EQ (processor.telemetry.inPeakDb[0].load(), -140.0f);
+    EXPECT_FALSE (processor.telemetry.clipInLatched[0].load());
+
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+    EXPECT_EQ (processor.telemetry.inPeakDb[0].load(), -140.0f);
+}
+
+TEST (ProcessorAudio, ClipLampsPublishAndResetClip)
+{
+    VelmoraCorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    block.setSample (0, 0, 1.0f); // full scale at the start of the block
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_TRUE (processor.telemetry.clipInLatched[0].load());
+    EXPECT_FALSE (processor.telemetry.clipInLatched[1].load());
+
+    processor.resetClipLatches();
+    EXPECT_FALSE (processor.telemetry.clipInLatched[0].load());
+    block.clear();
+    processor.processBlock (block, midi);
+    EXPECT_FALSE (processor.telemetry.clipInLatched[0].load());
+
+    // A new preparation clears the lamps and publishes the cleared state before any audio.
+    block.setSample (1, 100, -1.0f);
+    processor.processBlock (block, midi);
+    EXPECT_TRUE (processor.telemetry.clipInLatched[1].load());
+    processor.prepareToPlay (44100.0, 512);
+    EXPECT_FALSE (processor.telemetry.clipInLatched[1].load());
+    EXPECT_EQ (processor.telemetry.inPeakDb[1].load(), -140.0f);
+}
+
+TEST (ProcessorAudio, IntegratedResetRequestReachesTheEngineOnce)
+{
+    VelmoraCorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    processor.requestIntegratedReset();
+    EXPECT_TRUE (processor.engine.integratedResetPending());
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_FALSE (processor.engine.integratedResetPending());
+}
