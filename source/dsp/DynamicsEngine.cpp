@@ -40,7 +40,9 @@ void DynamicsEngine::prepareToPlay (double fs, int)
 {
     sampleRate = fs;
     deClipper.prepare (fs);
-    // dynamicEq.prepare (fs); autoLevel.prepare (fs); compressor.prepare (fs);
+    dynamicEq.prepare (fs);
+    // autoLevel.prepare (fs);
+    compressor.prepare (fs);
     limiter.prepare (fs);
     lookAhead = limiter.lookAheadSamples();
     dryDelay.resize (latencySamples());
@@ -55,7 +57,9 @@ void DynamicsEngine::prepareToPlay (double fs, int)
 void DynamicsEngine::reset()
 {
     deClipper.reset();
-    // dynamicEq.reset(); autoLevel.reset(); compressor.reset();
+    dynamicEq.reset();
+    // autoLevel.reset();
+    compressor.reset();
     limiter.reset();
     dryDelay.clear();
     for (auto& m : inMeters)
@@ -86,9 +90,9 @@ void DynamicsEngine::applySettings (const EngineSettings& s)
 
     // Stage configuration in chain order; the Auto-Handoff offsets move the three thresholds while it is on.
     deClipper.configure (settings);
-    // dynamicEq.configure (settings, settings.autoHandoff ? handoffOffsetDb[0] : 0.0f);
+    dynamicEq.configure (settings, settings.autoHandoff ? handoffOffsetDb[0] : 0.0f);
     // autoLevel.configure (settings);
-    // compressor.configure (settings, settings.autoHandoff ? handoffOffsetDb[1] : 0.0f);
+    compressor.configure (settings, settings.autoHandoff ? handoffOffsetDb[1] : 0.0f);
     limiter.configure (settings, settings.autoHandoff ? handoffOffsetDb[2] : 0.0f);
 }
 
@@ -124,9 +128,9 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
         // inLoudness.addSample (l, r);
 
         deClipper.processSample (l, r);
-        // dynamicEq.processSample (l, r);
+        dynamicEq.processSample (l, r);
         // autoLevel.processSample (l, r);
-        // compressor.processSample (l, r);
+        compressor.processSample (l, r);
         limiter.processSample (l, r);
 
         float dryL = inL, dryR = inR;
@@ -176,11 +180,11 @@ void DynamicsEngine::fillBlockRecord()
     record.inMomentaryLufs = record.outMomentaryLufs = -120.0f;
     record.inShortTermLufs = record.outShortTermLufs = -120.0f;
     record.inIntegratedLufs = record.outIntegratedLufs = -120.0f;
-    record.deqGainDb = 0.0f;      // dynamicEq
+    record.deqGainDb = dynamicEq.deqGainDb();
     record.alGainDb = 0.0f;       // autoLevel
     record.alGateHolding = true;  // autoLevel
     record.deClipActive = settings.deClip;
-    record.compGrDb = 0.0f;       // compressor
+    record.compGrDb = compressor.compGrDb();
     record.limGrDb = limiter.limGrDb();
     record.safetyClipDb = limiter.safetyClipDb();
     record.sampleRate = (float) sampleRate;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dsp/Compressor.h"
 #include "dsp/DeClipper.h"
+#include "dsp/DynamicEq.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/LevelMeter.h"
 #include "dsp/Limiter.h"
@@ -80,7 +82,9 @@ private:
     EngineSettings settings;
 
     DeClipper deClipper;
-    // dynamicEq, autoLevel, compressor: their stages plug in here, in chain order.
+    DynamicEq dynamicEq;
+    // autoLevel: its stage plugs in here, in chain order.
+    Compressor compressor;
     Limiter limiter;
     DelayLine dryDelay;
 
