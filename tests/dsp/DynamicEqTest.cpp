@@ -260,6 +260,31 @@ TEST (DynamicEq, attackRaisedToPositionMinimum)
     }
 }
 
+TEST (DynamicEq, autoReleaseSlowsReleaseWhileSlowLevelIsHigh)
+{
+    struct Case
+    {
+        float autoReleaseSeconds, expectedRecoveryDb; // gain recovered between 40 and 50 ms of silence
+    };
+    // Release 600 ms per 24 dB recovers 0.4 dB in 10 ms; a slow level 12 dB or more above the threshold
+    // divides that by 5 while auto release is on (above 0.05 s).
+    const Case cases[] = { { 0.0f, 0.4f }, { 0.05f, 0.4f }, { 5.0f, 0.08f } };
+    for (const auto& tc : cases)
+    {
+        auto s = plainSettings();
+        s.deqGain = -12.0f;
+        s.deqRelease = 600.0f;
+        s.deqAutoRelease = tc.autoReleaseSeconds;
+        auto eq = makeEq (s);
+        runDc (eq, 1.0f, 3.0);
+        ASSERT_NEAR (eq.deqGainDb(), -12.0f, 1.0e-3f);
+        runDc (eq, 0.0f, 0.04);
+        const float before = eq.deqGainDb();
+        runDc (eq, 0.0f, 0.01);
+        EXPECT_NEAR (eq.deqGainDb() - before, tc.expectedRecoveryDb, 0.005f) << "auto release " << tc.autoReleaseSeconds;
+    }
+}
+
 TEST (DynamicEq, staticBoostIsPeakingCurveCentredOnFc)
 {
     // input + (g - 1) x band equals the classic peaking equaliser with gain g and Q / sqrt(g).
