@@ -251,23 +251,37 @@ TEST (Limiter, safetyClipHoldsExtremeOvershoots)
     }
 }
 
-// The limiter is judged by this: through the default settings no output sample passes the ceiling,
-// whatever the signal, rate or true-peak mode.
+// The limiter is judged by this: with the safety clip on no output sample passes the ceiling, whatever the
+// signal, rate, true-peak mode or the settings that let the gain lag behind the peaks.
 TEST (Limiter, tortureSetNeverPassesTheCeiling)
 {
+    struct Variant
+    {
+        const char* what;
+        void (*apply) (EngineSettings&);
+    };
+    const Variant variants[] = {
+        { "defaults, true peak OFF", [] (EngineSettings& s) { s.limTruePeak = 0; } },
+        { "defaults, true peak 2x", [] (EngineSettings&) {} },
+        { "defaults, true peak 4x", [] (EngineSettings& s) { s.limTruePeak = 2; } },
+        { "LF split at 120 Hz", [] (EngineSettings& s) { s.limLfAttack = 1.0f; } },
+        { "slow attack, fast release", [] (EngineSettings& s) { s.limAttack = 10.0f; s.limRelease = 1.0f; } },
+        { "trim +3 dB, ceiling -0.1 dB, 4x", [] (EngineSettings& s) { s.limOutput = 3.0f; s.limCeiling = -0.1f; s.limTruePeak = 2; } },
+        { "threshold -12 dB, full dynamic release", [] (EngineSettings& s) { s.limThreshold = -12.0f; s.limDynRelease = 1.0f; } },
+    };
     for (double fs : { 44100.0, 48000.0, 96000.0 })
     {
-        const auto signals = torture::makeSet (fs);
-        for (int mode : { 0, 1, 2 })
+        const auto signals = torture::makeSet (fs, 0.3);
+        for (const auto& v : variants)
         {
-            EngineSettings s; // defaults: ceiling -1 dBFS, safety clip on
-            s.limTruePeak = mode;
+            EngineSettings s;
+            v.apply (s);
             const float ceiling = dbToGain (s.limCeiling);
             for (const auto& sig : signals)
             {
                 auto limiter = makeLimiter (fs, s);
                 const auto out = run (limiter, sig.left, sig.right);
-                EXPECT_LE (out.peak(), ceiling) << sig.name << " at " << fs << " Hz, true-peak mode " << mode;
+                EXPECT_LE (out.peak(), ceiling) << sig.name << " at " << fs << " Hz, " << v.what;
             }
         }
     }
