@@ -14,8 +14,7 @@ VelmoraCorvaneProcessor::VelmoraCorvaneProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    if (auto* preset = parameters.getRawParameterValue ("preset"))
-        lastPresetIndex = (int) preset->load();
+    lastPresetIndex = currentPresetIndex();
 
     startTimer (33);
 }
@@ -88,27 +87,11 @@ void VelmoraCorvaneProcessor::setCurrentProgram (int) {}
 const juce::String VelmoraCorvaneProcessor::getProgramName (int) { return kProgramName; }
 void VelmoraCorvaneProcessor::changeProgramName (int, const juce::String&) {}
 
-void VelmoraCorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VelmoraCorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return;
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
 bool VelmoraCorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto stereo = juce::AudioChannelSet::stereo();
     return layouts.getMainInputChannelSet() == stereo && layouts.getMainOutputChannelSet() == stereo;
 }
-
-void VelmoraCorvaneProcessor::timerCallback() {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

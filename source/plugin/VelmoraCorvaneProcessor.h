@@ -2,6 +2,7 @@
 
 #include "dsp/DynamicsEngine.h"
 #include "dsp/MeterTelemetry.h"
+#include "plugin/ABSlotStore.h"
 #include "plugin/EngineSettingsSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,13 +47,24 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     DynamicsEngine engine;
     MeterTelemetry telemetry;
+    ABSlotStore abSlots { juce::StringArray { "bypass" } };
 
     bool uiExpanded = false;
     std::atomic<bool> applyingPreset { false };
     int lastPresetIndex = 0;
 
-private:
+    // Factory presets (message thread): write a row, compare the live settings with it, set one parameter
+    // from a value in its own unit.
+    void applyFactoryPreset (int index);
+    bool matchesFactoryPreset (int index);
+    void setParameterPlainValue (const juce::String& paramId, float value);
+
+    // The preset watcher, every 33 ms; public so a test can run one tick.
     void timerCallback() override;
+
+private:
+    // "preset" truncated to an integer, 0 when missing.
+    int currentPresetIndex() const;
     // Stores the engine's block readings into `telemetry`.
     void publishTelemetry();
 

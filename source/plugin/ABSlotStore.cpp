@@ -1,0 +1,198 @@
+#include "plugin/ABSlotStore.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier kActive ("active");
+const juce::Identifier kIndex ("index");
+const juce::Identifier kValid ("valid");
+const juce::Identifier kUiExpanded ("uiExpanded");
+const juce::Identifier kParamTag ("PARAM");
+const juce::Identifier kParamId ("id");
+const juce::Identifier kParamValue ("value");
+
+constexpr float kSlotTolerance = 1.0e-6f;
+
+int clampSlot (int index) { return index <= 0 ? 0 : 1; }
+
+// A saved "PARAM" value is outside input: one that is not a finite number is dropped (the framework then
+// gives that parameter its default, as for any parameter a state leaves out); any other is clamped into the
+// parameter's range here, so the framework never converts a number a float cannot hold.
+void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        if (! child.hasType (kParamTag) || ! child.hasProperty (kParamValue))
+            continue;
+
+        const double value = child.getProperty (kParamValue);
+        if (! std::isfinite (value))
+        {
+            tree.removeChild (i, nullptr);
+            continue;
+        }
+
+        if (auto* parameter = parameters.getParameter (child.getProperty (kParamId).toString()))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            const double clamped = juce::jlimit ((double) range.start, (double) range.end, value);
+            if (clamped != value)
+                child.setProperty (kParamValue, (float) clamped, nullptr);
+        }
+    }
+}
+} // namespace
+
+ABSlotStore::ABSlotStore (juce::StringArray excluded) : excludedIds (std::move (excluded)) {}
+
+void ABSlotStore::captureActiveSlot (juce::AudioProcessorValueTreeState& parameters)
+{
+    auto& slot = slots[(size_t) activeSlot];
+    slot.clearQuick();
+
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || excludedIds.contains (ranged->paramID))
+            continue;
+        slot.add ({ ranged->paramID, ranged->getValue() });
+    }
+
+    slotValid[(size_t) activeSlot] = true;
+}
+
+void ABSlotStore::selectSlot (juce::AudioProcessorValueTreeState& parameters, int index)
+{
+    const int target = clampSlot (index);
+    if (target == activeSlot)
+        return;
+
+    captureActiveSlot (parameters);
+
+    if (! slotValid[(size_t) target])
+    {
+        slots[(size_t) target] = slots[(size_t) activeSlot];
+        slotValid[(size_t) target] = true;
+    }
+
+    activeSlot = target;
+
+    for (const auto& entry : slots[(size_t) target])
+    {
+        if (excludedIds.contains (entry.paramId))
+            continue;
+
+        auto* parameter = parameters.getParameter (entry.paramId);
+        if (parameter == nullptr)
+            continue;
+
+        // Restored slots are clamped on the way in; this keeps any other path honest too.
+        const float value = juce::jlimit (0.0f, 1.0f, entry.value);
+        if (std::abs (parameter->getValue() - value) > kSlotTolerance)
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        }
+    }
+}
+
+void ABSlotStore::copyActiveToOther (juce::AudioProcessorValueTreeState& parameters)
+{
+    captureActiveSlot (parameters);
+    const auto other = (size_t) (1 - activeSlot);
+    slots[other] = slots[(size_t) activeSlot];
+    slotValid[other] = true;
+}
+
+void ABSlotStore::getStateInformation (juce::AudioProcessorValueTreeState& parameters, bool uiExpanded,
+                                       juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    state.removeChild (state.getChildWithName (kAbTag), nullptr);
+
+    captureActiveSlot (parameters);
+
+    juce::ValueTree ab (kAbTag);
+    ab.setProperty (kActive, activeSlot, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::ValueTree slot (kSlotTag);
+        slot.setProperty (kIndex, i, nullptr);
+        slot.setProperty (kValid, slotValid[(size_t) i], nullptr);
+        for (const auto& entry : slots[(size_t) i])
+            slot.setProperty (entry.paramId, (double) entry.value, nullptr);
+        ab.appendChild (slot, nullptr);
+    }
+    state.appendChild (ab, nullptr);
+
+    state.setProperty (kUiExpanded, uiExpanded, nullptr);
+
+    if (auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& parameters, const void* data,
+                                       int sizeInBytes, bool& uiExpanded)
+{
+    if (data == nullptr)
+        return false;
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return false;
+
+    const auto abInTree = tree.getChildWithName (kAbTag);
+    const auto ab = abInTree.createCopy();
+    uiExpanded = (bool) tree.getProperty (kUiExpanded, false);
+    tree.removeChild (abInTree, nullptr);
+
+    sanitiseParameterValues (tree, parameters);
+    parameters.replaceState (tree);
+
+    if (ab.isValid())
+    {
+        restoreSlots (ab);
+    }
+    else
+    {
+        slotValid = { false, false };
+        activeSlot = 0;
+    }
+
+    captureActiveSlot (parameters);
+    return true;
+}
+
+void ABSlotStore::restoreSlots (const juce::ValueTree& ab)
+{
+    activeSlot = clampSlot ((int) ab.getProperty (kActive, 0));
+
+    for (const auto& slotTree : ab)
+    {
+        const auto index = (size_t) clampSlot ((int) slotTree.getProperty (kIndex, 0));
+        slotValid[index] = (bool) slotTree.getProperty (kValid, false);
+
+        auto& slot = slots[index];
+        slot.clearQuick();
+        for (int i = 0; i < slotTree.getNumProperties(); ++i)
+        {
+            const auto name = slotTree.getPropertyName (i);
+            if (name == kIndex || name == kValid)
+                continue;
+
+            // Saved slot values are outside input: a value that is not a finite number is dropped and every
+            // other value is clamped to 0..1, so nothing out of range can reach a parameter on an A/B switch.
+            const double value = slotTree.getProperty (name);
+            if (! std::isfinite (value))
+                continue;
+            slot.add ({ name.toString(), (float) juce::jlimit (0.0, 1.0, value) });
+        }
+    }
+}
