@@ -41,7 +41,7 @@ void DynamicsEngine::prepareToPlay (double fs, int)
     sampleRate = fs;
     deClipper.prepare (fs);
     dynamicEq.prepare (fs);
-    // autoLevel.prepare (fs);
+    autoLevel.prepare (fs, settings.alWindowSeconds);
     compressor.prepare (fs);
     limiter.prepare (fs);
     lookAhead = limiter.lookAheadSamples();
@@ -50,7 +50,8 @@ void DynamicsEngine::prepareToPlay (double fs, int)
         m.prepare (fs);
     for (auto& m : outMeters)
         m.prepare (fs);
-    // inLoudness.prepare (fs); outLoudness.prepare (fs);
+    inLoudness.prepare (fs);
+    outLoudness.prepare (fs);
     reset();
 }
 
@@ -58,7 +59,7 @@ void DynamicsEngine::reset()
 {
     deClipper.reset();
     dynamicEq.reset();
-    // autoLevel.reset();
+    autoLevel.reset();
     compressor.reset();
     limiter.reset();
     dryDelay.clear();
@@ -66,14 +67,11 @@ void DynamicsEngine::reset()
         m.reset();
     for (auto& m : outMeters)
         m.reset();
-    // inLoudness.reset(); outLoudness.reset();
+    inLoudness.reset();
+    outLoudness.reset();
 
-    std::fill (std::begin (handoffOffsetDb), std::end (handoffOffsetDb), 0.0f);
-    handoffShare[0] = 0.2f;
-    handoffShare[1] = 0.55f;
-    handoffShare[2] = 0.25f;
-    crestDb = 0.0f;
-    levelMatchDb = 0.0f;
+    handoff.reset();
+    levelMatch.reset();
     integratedResetRequested.store (false);
 
     for (auto& latch : clipLatches)
@@ -85,15 +83,20 @@ void DynamicsEngine::reset()
 void DynamicsEngine::applySettings (const EngineSettings& s)
 {
     if (s.autoHandoff != settings.autoHandoff)
-        std::fill (std::begin (handoffOffsetDb), std::end (handoffOffsetDb), 0.0f);
+        handoff.clearOffsets();
     settings = s;
+    configureStages();
+}
 
-    // Stage configuration in chain order; the Auto-Handoff offsets move the three thresholds while it is on.
+// Stage configuration in chain order; the Auto-Handoff offsets move the three thresholds while it is on.
+void DynamicsEngine::configureStages()
+{
+    const auto offset = [this] (int stage) { return settings.autoHandoff ? handoff.offsetDb (stage) : 0.0f; };
     deClipper.configure (settings);
-    dynamicEq.configure (settings, settings.autoHandoff ? handoffOffsetDb[0] : 0.0f);
-    // autoLevel.configure (settings);
-    compressor.configure (settings, settings.autoHandoff ? handoffOffsetDb[1] : 0.0f);
-    limiter.configure (settings, settings.autoHandoff ? handoffOffsetDb[2] : 0.0f);
+    dynamicEq.configure (settings, offset (0));
+    autoLevel.configure (settings.alOn, settings.alTarget, settings.alRange, settings.alGateLufs);
+    compressor.configure (settings, offset (1));
+    limiter.configure (settings, offset (2));
 }
 
 void DynamicsEngine::resetClipLatches()
@@ -108,12 +111,13 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
 
     if (integratedResetRequested.exchange (false))
     {
-        // inLoudness.resetIntegrated(); outLoudness.resetIntegrated();
+        inLoudness.resetIntegrated();
+        outLoudness.resetIntegrated();
     }
 
-    updateAutoHandoff();
+    updateAutoHandoff (numSamples);
 
-    const float dryGain = settings.bypass && settings.levelMatch ? std::pow (10.0f, levelMatchDb / 20.0f) : 1.0f;
+    const float dryGain = levelMatch.dryGain (settings.bypass, settings.levelMatch);
     const bool bypass = settings.bypass;
     const bool deltaListen = settings.deltaListen;
 
@@ -125,11 +129,11 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
 
         inMeters[0].process (l);
         inMeters[1].process (r);
-        // inLoudness.addSample (l, r);
+        inLoudness.addSample (l, r);
 
         deClipper.processSample (l, r);
         dynamicEq.processSample (l, r);
-        // autoLevel.processSample (l, r);
+        autoLevel.processSample (l, r);
         compressor.processSample (l, r);
         limiter.processSample (l, r);
 
@@ -152,7 +156,7 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
 
         outMeters[0].process (finiteOrZero (outL));
         outMeters[1].process (finiteOrZero (outR));
-        // outLoudness.addSample (finiteOrZero (outL), finiteOrZero (outR));
+        outLoudness.addSample (finiteOrZero (outL), finiteOrZero (outR));
     }
 
     fillBlockRecord();
@@ -176,13 +180,15 @@ void DynamicsEngine::fillBlockRecord()
         record.outPeakDb[c] = outMeters[c].peakDb();
         record.inRmsDb[c] = inMeters[c].rmsDb();
     }
-    // Loudness readings: -120 (no reading) until the loudness meters are in the chain.
-    record.inMomentaryLufs = record.outMomentaryLufs = -120.0f;
-    record.inShortTermLufs = record.outShortTermLufs = -120.0f;
-    record.inIntegratedLufs = record.outIntegratedLufs = -120.0f;
+    record.inMomentaryLufs = inLoudness.momentary();
+    record.outMomentaryLufs = outLoudness.momentary();
+    record.inShortTermLufs = inLoudness.shortTerm();
+    record.outShortTermLufs = outLoudness.shortTerm();
+    record.inIntegratedLufs = inLoudness.integrated();
+    record.outIntegratedLufs = outLoudness.integrated();
     record.deqGainDb = dynamicEq.deqGainDb();
-    record.alGainDb = 0.0f;       // autoLevel
-    record.alGateHolding = true;  // autoLevel
+    record.alGainDb = autoLevel.gainDb();
+    record.alGateHolding = autoLevel.gateHolding();
     record.deClipActive = settings.deClip;
     record.compGrDb = compressor.compGrDb();
     record.limGrDb = limiter.limGrDb();
@@ -205,19 +211,35 @@ void DynamicsEngine::latchClipLamps()
     }
 }
 
-void DynamicsEngine::updateAutoHandoff()
+// Moves the three thresholds from the previous block's readings in `record`; a step above 0.002 dB
+// reconfigures the stages so it acts within this block.
+void DynamicsEngine::updateAutoHandoff (int numSamples)
 {
-    // Auto-Handoff: moves handoffOffsetDb from the previous block's readings in `record`.
-    if (! settings.autoHandoff)
-        std::fill (std::begin (handoffOffsetDb), std::end (handoffOffsetDb), 0.0f);
+    AutoHandoff::Inputs in;
+    in.on = settings.autoHandoff;
+    in.stageOn[0] = settings.deqOn;
+    in.stageOn[1] = settings.compOn;
+    in.stageOn[2] = settings.limOn;
+    in.limCeilingDb = settings.limCeiling;
+    in.inPeakDb[0] = record.inPeakDb[0];
+    in.inPeakDb[1] = record.inPeakDb[1];
+    in.deqGainDb = record.deqGainDb;
+    in.compGrDb = record.compGrDb;
+    in.limGrDb = record.limGrDb;
+    in.numSamples = numSamples;
+    in.sampleRate = sampleRate;
+    if (handoff.update (in))
+        configureStages();
 }
 
+// After the clip lamps and before publishing: crest factor, shares and Level Match learning.
 void DynamicsEngine::finishBlockRules()
 {
-    // Crest factor and Level Match learning belong here, after the clip lamps and before publishing.
-    record.crestDb = crestDb;
-    record.handoffShareEq = handoffShare[0];
-    record.handoffShareComp = handoffShare[1];
-    record.handoffShareLim = handoffShare[2];
+    handoff.updateCrest (record.inPeakDb, record.inRmsDb);
+    record.crestDb = handoff.crestDb();
+    record.handoffShareEq = handoff.share (0);
+    record.handoffShareComp = handoff.share (1);
+    record.handoffShareLim = handoff.share (2);
     record.handoffActive = settings.autoHandoff;
+    levelMatch.learn (settings.bypass, settings.deltaListen, record.inMomentaryLufs, record.outMomentaryLufs);
 }

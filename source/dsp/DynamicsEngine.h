@@ -1,11 +1,15 @@
 #pragma once
 
+#include "dsp/AutoHandoff.h"
+#include "dsp/AutoLevel.h"
 #include "dsp/Compressor.h"
 #include "dsp/DeClipper.h"
 #include "dsp/DynamicEq.h"
 #include "dsp/EngineSettings.h"
+#include "dsp/LevelMatch.h"
 #include "dsp/LevelMeter.h"
 #include "dsp/Limiter.h"
+#include "dsp/LoudnessMeter.h"
 #include "dsp/MeterTelemetry.h"
 
 #include <atomic>
@@ -50,12 +54,15 @@ public:
     void resetClipLatches();
 
     const EngineSettings& currentSettings() const { return settings; }
+    const AutoHandoff& autoHandoff() const { return handoff; }
+    float levelMatchDb() const { return levelMatch.learnedDifferenceDb(); }
 
 private:
     void startBlock();
     void fillBlockRecord();
     void latchClipLamps();
-    void updateAutoHandoff();
+    void configureStages();
+    void updateAutoHandoff (int numSamples);
     void finishBlockRules();
 
     // The dry input delayed by the whole latency, the look-ahead delay the limiter applies.
@@ -83,13 +90,13 @@ private:
 
     DeClipper deClipper;
     DynamicEq dynamicEq;
-    // autoLevel: its stage plugs in here, in chain order.
+    AutoLevel autoLevel;
     Compressor compressor;
     Limiter limiter;
     DelayLine dryDelay;
 
     LevelMeter inMeters[2], outMeters[2];
-    // inLoudness, outLoudness: the loudness meters plug in here.
+    LoudnessMeter inLoudness, outLoudness;
 
     TelemetryRecord record;
     std::atomic<bool> clipLatches[4] { false, false, false, false }; // in L, in R, out L, out R
@@ -97,10 +104,8 @@ private:
     double sampleRate = 48000.0;
     int lookAhead = 96;
 
-    float handoffOffsetDb[3] = { 0.0f, 0.0f, 0.0f };
-    float handoffShare[3] = { 0.2f, 0.55f, 0.25f };
-    float crestDb = 0.0f;
-    float levelMatchDb = 0.0f;
+    AutoHandoff handoff;   // threshold offsets, shares and the smoothed input crest factor
+    LevelMatch levelMatch; // learned output-minus-input loudness, trims the dry signal in bypass
 
     std::atomic<bool> integratedResetRequested { false };
 };
