@@ -1,0 +1,128 @@
+#pragma once
+
+#include "plugin/ParameterLayout.h"
+#include "ui/kit/LookAndFeel.h"
+#include "ui/kit/Snapshot.h"
+
+#include <gtest/gtest.h>
+
+namespace uitest
+{
+
+// The plug-in's 49 parameters on a bare processor, counting the gestures the controls open and close.
+class ParameterHost : public juce::AudioProcessor, private juce::AudioProcessorListener
+{
+public:
+    ParameterHost() { addListener (this); }
+    ~ParameterHost() override { removeListener (this); }
+
+    juce::AudioProcessorValueTreeState tree { *this, nullptr, "PARAMETERS", createParameterLayout() };
+    int gesturesBegun = 0;
+    int gesturesEnded = 0;
+
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *tree.getParameter (id); }
+    float plainValue (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
+
+    // Sets a parameter the way a host automation change does.
+    void hostSet (const juce::String& id, float plain)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    }
+
+    const juce::String getName() const override { return "test"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gesturesBegun; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gesturesEnded; }
+};
+
+// A click as the user makes it (the button toggles itself if it does so on click), delivered at once.
+inline void click (juce::Button& button)
+{
+    button.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+// A mouse event at `position` in `component`, as the main mouse source delivers it.
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                                    juce::Point<float> downPosition, juce::ModifierKeys mods, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now,
+                             clicks, position != downPosition);
+}
+
+// Where rendered PNGs go: a folder next to the test program in the build tree, never the source tree.
+inline juce::File snapshotFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory().getChildFile ("ui-snapshots").getChildFile (name + ".png");
+}
+
+// Renders the component with the look-and-feel the editor uses over a paper background (as in the editor),
+// writes the PNG for a person to look at and returns the image.
+inline juce::Image render (juce::Component& component, juce::LookAndFeel& lookAndFeel, int width, int height,
+                           const juce::String& name)
+{
+    component.setLookAndFeel (&lookAndFeel);
+    const auto snapshot = velui::renderSnapshot (component, width, height);
+    component.setLookAndFeel (nullptr);
+
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (velui::paper);
+        g.drawImageAt (snapshot, 0, 0);
+    }
+
+    const auto file = snapshotFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream));
+    return image;
+}
+
+// True when every channel of `actual` is within `tolerance` of `expected` (both opaque colours).
+inline bool near (juce::Colour actual, juce::Colour expected, int tolerance = 6)
+{
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
+        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+}
+
+// Pixels in `area` within `tolerance` of `colour`.
+inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 40)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (near (image.getPixelAt (x, y), colour, tolerance))
+                ++n;
+
+    return n;
+}
+
+} // namespace uitest
