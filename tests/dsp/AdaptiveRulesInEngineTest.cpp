@@ -1,0 +1,172 @@
+#include "dsp/DynamicsEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// The loudness meters, Auto Level, Auto-Handoff and Level Match as the engine runs them.
+namespace
+{
+constexpr double kFs = 48000.0;
+
+EngineSettings allStagesOff()
+{
+    EngineSettings s;
+    s.deClip = false;
+    s.deqOn = false;
+    s.alOn = false;
+    s.compOn = false;
+    s.limOn = false;
+    return s;
+}
+
+// A 1 kHz stereo sine fed through the engine in blocks; keeps its phase across calls.
+struct SineFeed
+{
+    DynamicsEngine engine;
+    double amplitude = 0.1;
+    long long n = 0;
+    std::vector<float> left, right;
+
+    SineFeed() { engine.prepareToPlay (kFs, 2048); }
+
+    // Returns the last block's output (left).
+    const std::vector<float>& run (const EngineSettings& s, double seconds, int blockSize = 480)
+    {
+        left.resize ((size_t) blockSize);
+        right.resize ((size_t) blockSize);
+        const long long total = std::llround (seconds * kFs);
+        for (long long done = 0; done < total; done += blockSize)
+        {
+            const int count = (int) std::min<long long> (blockSize, total - done);
+            for (int i = 0; i < count; ++i, ++n)
+                left[(size_t) i] = right[(size_t) i] = float (amplitude * std::sin (6.283185307179586 * 1000.0 * double (n) / kFs));
+            engine.processBlock (s, left.data(), right.data(), count);
+        }
+        return left;
+    }
+
+    // The wet/dry level of the last block, from the peak of its output against the input amplitude.
+    double lastBlockGainDb() const
+    {
+        float peak = 0.0f;
+        for (float x : left)
+            peak = std::max (peak, std::abs (x));
+        return 20.0 * std::log10 (peak / amplitude);
+    }
+};
+} // namespace
+
+TEST (AdaptiveRulesInEngine, loudnessReadingsAndIntegratedReset)
+{
+    SineFeed feed;
+    const auto s = allStagesOff();
+    feed.run (s, 2.0);
+    const auto& r = feed.engine.blockRecord();
+    // 1 kHz at peak 0.1 on both channels: -20 LUFS, 0.04 dB lower with the divided high-pass numerator.
+    for (float lufs : { r.inMomentaryLufs, r.outMomentaryLufs, r.inShortTermLufs, r.outShortTermLufs, r.inIntegratedLufs, r.outIntegratedLufs })
+        EXPECT_NEAR (lufs, -20.04f, 0.02f);
+
+    // The reset acts on the next block and leaves momentary and short-term alone. A 64-sample block after
+    // whole 100 ms blocks closes no new loudness block.
+    feed.engine.requestIntegratedReset();
+    feed.run (s, 64.0 / kFs, 64);
+    EXPECT_EQ (r.inIntegratedLufs, -120.0f);
+    EXPECT_EQ (r.outIntegratedLufs, -120.0f);
+    EXPECT_NEAR (r.inMomentaryLufs, -20.04f, 0.02f);
+    EXPECT_NEAR (r.inShortTermLufs, -20.04f, 0.02f);
+    EXPECT_FALSE (feed.engine.integratedResetPending());
+
+    feed.run (s, 0.1);
+    EXPECT_NEAR (r.inIntegratedLufs, -20.04f, 0.02f);
+}
+
+TEST (AdaptiveRulesInEngine, autoLevelGainAndGateArePublished)
+{
+    SineFeed feed;
+    feed.amplitude = 0.1 * std::pow (10.0, 0.04 / 20.0); // -20 LUFS
+    auto s = allStagesOff();
+    s.alOn = true;
+    s.alTarget = -14.0f;
+    s.alRange = 3.0f;
+    const auto& r = feed.engine.blockRecord();
+
+    feed.run (s, 1.0);
+    EXPECT_TRUE (r.alGateHolding); // less than half the 2.5 s window measured
+    EXPECT_EQ (r.alGainDb, 0.0f);
+
+    feed.run (s, 4.0);
+    EXPECT_FALSE (r.alGateHolding);
+    EXPECT_NEAR (r.alGainDb, 3.0 * (1.0 - std::exp (-3.8 / 1.8)), 0.1);
+    EXPECT_NEAR (feed.lastBlockGainDb(), r.alGainDb, 0.05); // the gain reaches the audio
+
+    s.alOn = false;
+    feed.run (s, 0.1);
+    EXPECT_EQ (r.alGainDb, 0.0f);
+    EXPECT_NEAR (feed.lastBlockGainDb(), 0.0, 1e-4);
+}
+
+TEST (AdaptiveRulesInEngine, levelMatchTrimsBypassToTheProcessedLoudness)
+{
+    // The limiter only trims (-2 dB output, no reduction at this level): the output is 2 dB quieter.
+    SineFeed feed;
+    auto s = allStagesOff();
+    s.limOn = true;
+    s.limThreshold = 0.0f;
+    s.limOutput = -2.0f;
+    s.levelMatch = true;
+    feed.run (s, 3.0);
+    EXPECT_NEAR (feed.engine.levelMatchDb(), -2.0f, 0.01f);
+
+    // Bypassed: the dry input plays 2 dB quieter, and the learned value holds whatever the chain does now.
+    s.bypass = true;
+    s.limOutput = -8.0f;
+    feed.run (s, 1.0);
+    EXPECT_NEAR (feed.lastBlockGainDb(), -2.0, 0.01);
+    EXPECT_NEAR (feed.engine.levelMatchDb(), -2.0f, 0.01f);
+
+    // Without Level Match bypass is the plain input.
+    s.levelMatch = false;
+    feed.run (s, 0.1);
+    EXPECT_NEAR (feed.lastBlockGainDb(), 0.0, 1e-4);
+
+    // Silence holds it too (both sides then read -120.691, which would otherwise teach 0 dB). The fade into
+    // silence itself moves it, since the output empties its window 224 samples after the input.
+    s.bypass = false;
+    s.levelMatch = true;
+    s.limOutput = -2.0f;
+    feed.amplitude = 0.0;
+    feed.run (s, 1.0);
+    const float held = feed.engine.levelMatchDb();
+    feed.run (s, 1.0);
+    EXPECT_EQ (feed.engine.levelMatchDb(), held);
+}
+
+TEST (AdaptiveRulesInEngine, autoHandoffIsTheSameAtEveryBlockSize)
+{
+    // A full-scale sine with the compressor and the limiter working; the Dynamic EQ is off and keeps offset 0.
+    auto s = allStagesOff();
+    s.autoHandoff = true;
+    s.compOn = true;
+    s.limOn = true;
+    s.limTruePeak = 0;
+    float reference[3] = {};
+    for (int blockSize : { 2048, 512, 64, 32 })
+    {
+        SineFeed feed;
+        feed.amplitude = 0.9;
+        feed.run (s, 10.0, blockSize);
+        const auto& handoff = feed.engine.autoHandoff();
+        EXPECT_EQ (handoff.offsetDb (0), 0.0f);
+        if (blockSize == 2048)
+        {
+            for (int k = 0; k < 3; ++k)
+                reference[k] = handoff.offsetDb (k);
+            EXPECT_GT (std::abs (reference[1]) + std::abs (reference[2]), 1.0f); // the rule did act
+        }
+        for (int k = 1; k < 3; ++k)
+            EXPECT_NEAR (handoff.offsetDb (k), reference[k], 0.1f) << "block " << blockSize << " stage " << k;
+    }
+}
