@@ -9,6 +9,7 @@
 #include "ui/kit/Knob.h"
 #include "ui/kit/Toggle.h"
 #include "ui/kit/TopBar.h"
+#include "ui/kit/Typefaces.h"
 
 using uitest::countPixels;
 using uitest::near;
@@ -90,6 +91,11 @@ TEST_F (Drawing, KnobComponentDrawsFaceValueTextAndCaption)
 
     velui::Knob compact (host.tree, "alTarget", "Target", true);
     uitest::render (compact, lookAndFeel, 66, 58, "knob-compact");
+
+    // A four-times enlargement for a person to look at the drawing.
+    knob.setLookAndFeel (&lookAndFeel);
+    EXPECT_TRUE (velui::writeSnapshotPng (knob, 76, 100, uitest::snapshotFile ("knob-output-x4"), 4.0f));
+    knob.setLookAndFeel (nullptr);
 }
 
 TEST_F (Drawing, SegmentLightsTheChosenButtonInTheAccent)
@@ -265,4 +271,24 @@ TEST_F (Drawing, SnapshotHelperWritesAPngOfTheRequestedSize)
     EXPECT_TRUE (near (image.getPixelAt (1, 14), velui::sage, 2));
 
     EXPECT_EQ (velui::renderSnapshot (bar, 64, 20, 2.0f).getWidth(), 128);
+}
+
+TEST_F (Drawing, ComboBoxAndPopupMenuAreFlatPaperWithInkFrames)
+{
+    juce::ComboBox box;
+    box.addItem ("Transparent Peak", 3);
+    box.setSelectedId (3, juce::dontSendNotification);
+    const auto image = uitest::render (box, lookAndFeel, 230, 32, "combobox");
+
+    EXPECT_TRUE (near (image.getPixelAt (1, 16), velui::ink, 30));    // 1.4 px frame
+    EXPECT_TRUE (near (image.getPixelAt (5, 5), velui::paper, 2));
+    EXPECT_TRUE (near (image.getPixelAt (212, 15), velui::ink, 30));  // the arrow under x = width - 18
+    EXPECT_TRUE (near (image.getPixelAt (212, 20), velui::paper, 2)); // ... pointing down, ending at my + 3
+    EXPECT_GT (countPixels (image, { 8, 1, 196, 30 }, velui::ink, 110), 100);
+
+    const auto menu = paintInto (120, 80, [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 120, 80); });
+    EXPECT_TRUE (near (menu.getPixelAt (0, 40), velui::ink, 2));
+    EXPECT_TRUE (near (menu.getPixelAt (60, 40), velui::paper, 2));
+    EXPECT_EQ (lookAndFeel.getPopupMenuFont().getTypefacePtr().get(), velui::typefaces()[0].get());
+    EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 14.5f);
 }
