@@ -1,0 +1,83 @@
+// Real saved states in the shapes hosts store. Each must reopen byte for byte in a fresh instance; with
+// CORVANE_WRITE_FUZZ_SEEDS=<dir> in the environment they are also written there as the state fuzzer's seed
+// corpus (tests/fuzz/corpus).
+#include "StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace statetest;
+
+namespace
+{
+struct Seed
+{
+    const char* name;
+    juce::MemoryBlock bytes;
+    bool roundTrips = true;
+};
+
+std::vector<Seed> makeSeeds()
+{
+    std::vector<Seed> seeds;
+    {
+        VelmoraCorvaneProcessor p;
+        seeds.push_back ({ "fresh", save (p) });
+    }
+    {
+        VelmoraCorvaneProcessor p;
+        p.setParameterPlainValue ("preset", 3.0f);
+        p.timerCallback();
+        seeds.push_back ({ "loud-master", save (p) });
+    }
+    {
+        VelmoraCorvaneProcessor p;
+        p.applyFactoryPreset (8);
+        p.setParameterPlainValue ("preset", 8.0f);
+        p.abSlots.selectSlot (p.parameters, 1);
+        p.setParameterPlainValue ("compThreshold", -4.3f);
+        p.setParameterPlainValue ("deqCrest", 5.0f);
+        p.setParameterPlainValue ("preset", 12.0f);
+        p.setParameterPlainValue ("bypass", 1.0f);
+        p.uiExpanded = true;
+        seeds.push_back ({ "custom-on-b-detail-view", save (p) });
+    }
+    {
+        VelmoraCorvaneProcessor p;
+        p.setParameterPlainValue ("limTruePeak", 2.0f);
+        p.setParameterPlainValue ("alOn", 1.0f);
+        p.abSlots.copyActiveToOther (p.parameters);
+        p.setParameterPlainValue ("limOutput", -3.5f);
+        seeds.push_back ({ "after-copy", save (p) });
+    }
+    {
+        // An older shape: parameters only, no "AB" and no view flag.
+        VelmoraCorvaneProcessor p;
+        p.setParameterPlainValue ("compRatio", 3.2f);
+        auto xml = xmlOf (save (p));
+        xml->removeChildElement (xml->getChildByName ("AB"), true);
+        xml->removeAttribute ("uiExpanded");
+        seeds.push_back ({ "without-ab", wrap (xml->toString()), false });
+    }
+    return seeds;
+}
+} // namespace
+
+TEST (FuzzSeeds, savedStatesReopenByteForByte)
+{
+    const auto seeds = makeSeeds();
+    for (const auto& seed : seeds)
+    {
+        VelmoraCorvaneProcessor p;
+        restore (p, seed.bytes);
+        if (seed.roundTrips)
+            EXPECT_EQ (save (p), seed.bytes) << seed.name;
+    }
+
+    if (const char* dir = std::getenv ("CORVANE_WRITE_FUZZ_SEEDS"))
+    {
+        const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (dir));
+        ASSERT_TRUE (folder.createDirectory());
+        for (const auto& seed : seeds)
+            EXPECT_TRUE (folder.getChildFile (juce::String (seed.name) + ".state").replaceWithData (seed.bytes.getData(), seed.bytes.getSize()));
+    }
+}
