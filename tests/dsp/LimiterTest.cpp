@@ -264,6 +264,7 @@ TEST (Limiter, tortureSetNeverPassesTheCeiling)
         { "defaults, true peak OFF", [] (EngineSettings& s) { s.limTruePeak = 0; } },
         { "defaults, true peak 2x", [] (EngineSettings&) {} },
         { "defaults, true peak 4x", [] (EngineSettings& s) { s.limTruePeak = 2; } },
+        { "LF-Attack 20 % as the plug-in starts", [] (EngineSettings& s) { s.limLfAttack = 0.2f; } },
         { "LF split at 120 Hz", [] (EngineSettings& s) { s.limLfAttack = 1.0f; } },
         { "slow attack, fast release", [] (EngineSettings& s) { s.limAttack = 10.0f; s.limRelease = 1.0f; } },
         { "trim +3 dB, ceiling -0.1 dB, 4x", [] (EngineSettings& s) { s.limOutput = 3.0f; s.limCeiling = -0.1f; s.limTruePeak = 2; } },
