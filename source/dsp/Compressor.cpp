@@ -1,7 +1,5 @@
 #include "dsp/Compressor.h"
 
-#include "dsp/DetectorMath.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -189,7 +187,7 @@ void Compressor::processSample (float& left, float& right) noexcept
 
     if (d.fullyLinked)
     {
-        const float gain = DetectorMath::dbToGain (d.makeUpDb - linked.grDb) + d.fillGain;
+        const float gain = linkedGain (d.makeUpDb - linked.grDb) + d.fillGain;
         left *= gain;
         right *= gain;
         publishedGrDb = linked.grDb;
@@ -205,7 +203,7 @@ void Compressor::processSample (float& left, float& right) noexcept
         det.grDb = rampTowards (det.grDb, staticReductionDb (det.levelDb), d.attackRate, release);
         effective[c] = (1.0f - d.link) * det.grDb + d.link * linked.grDb;
     }
-    left *= DetectorMath::dbToGain (d.makeUpDb - effective[0]) + d.fillGain;
-    right *= DetectorMath::dbToGain (d.makeUpDb - effective[1]) + d.fillGain;
+    left *= channelGain[0] (d.makeUpDb - effective[0]) + d.fillGain;
+    right *= channelGain[1] (d.makeUpDb - effective[1]) + d.fillGain;
     publishedGrDb = std::max (effective[0], effective[1]);
 }

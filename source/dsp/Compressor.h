@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/DetectorMath.h"
 #include "dsp/EngineSettings.h"
 
 // Feed-forward stereo compressor: six-position peak/RMS detector, gain reduction ramping in dB at a
@@ -72,6 +73,7 @@ private:
 
     Detector linked;
     Detector channel[2];
+    DetectorMath::GainFromDb linkedGain, channelGain[2];
     float longTermDb = -60.0f;
     float lfEnvelope = 0.0f;
     float publishedGrDb = 0.0f;

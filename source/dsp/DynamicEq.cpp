@@ -1,7 +1,5 @@
 #include "dsp/DynamicEq.h"
 
-#include "dsp/DetectorMath.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -178,7 +176,7 @@ void DynamicEq::processSample (float& left, float& right) noexcept
         rate = d.attackRate;
     gainDb += std::clamp (targetDb - gainDb, -rate, rate);
 
-    const float bandGain = DetectorMath::dbToGain (gainDb) - 1.0f;
-    left += bandGain * bL;
-    right += bandGain * bR;
+    const float bandScale = bandGain (gainDb) - 1.0f;
+    left += bandScale * bL;
+    right += bandScale * bR;
 }

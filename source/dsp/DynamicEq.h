@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/DetectorMath.h"
 #include "dsp/EngineSettings.h"
 
 // One band of dynamic equalisation: a constant-peak band-pass whose scaled copy is added to the signal,
@@ -71,4 +72,5 @@ private:
     float slowDb = -60.0f;
     float gainDb = 0.0f;
     float targetDb = 0.0f;
+    DetectorMath::GainFromDb bandGain;
 };
