@@ -1,0 +1,109 @@
+// Cost of the loudness meters and the Auto Level: each on its own over the demo programme, the Auto Level
+// inside the engine (compare with engineStagesOff, which already carries both loudness meters), and the
+// integrated rescan once the one-hour gated ring is full.
+#include "EngineBench.h"
+
+#include "DemoProgramme.h"
+#include "dsp/AutoLevel.h"
+#include "dsp/LoudnessMeter.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+void reportNsPerSample (benchmark::State& state, int samplesPerIteration)
+{
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) samplesPerIteration * (double) state.iterations() * 1.0e-9,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void loudnessMeterAlone (benchmark::State& state)
+{
+    const auto programme = makeDemoProgramme (kRate, 4.0);
+    const int length = programme.getNumSamples();
+    const float* inL = programme.getReadPointer (0);
+    const float* inR = programme.getReadPointer (1);
+    LoudnessMeter meter;
+    meter.prepare (kRate);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < length; ++i)
+            meter.addSample (inL[i], inR[i]);
+        benchmark::DoNotOptimize (meter.integrated());
+    }
+    reportNsPerSample (state, length);
+}
+
+void autoLevelAlone (benchmark::State& state)
+{
+    constexpr int kBlock = 512;
+    const auto programme = makeDemoProgramme (kRate, 4.0);
+    const int length = programme.getNumSamples();
+    const float* inL = programme.getReadPointer (0);
+    const float* inR = programme.getReadPointer (1);
+    AutoLevel autoLevel;
+    autoLevel.prepare (kRate);
+    float sink = 0.0f;
+    for (auto _ : state)
+    {
+        for (int start = 0; start < length; start += kBlock)
+        {
+            autoLevel.configure (true, -14.0f, 3.0f, -50.0f);
+            const int end = std::min (length, start + kBlock);
+            for (int i = start; i < end; ++i)
+            {
+                float l = inL[i], r = inR[i];
+                autoLevel.processSample (l, r);
+                sink += l + r;
+            }
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    reportNsPerSample (state, length);
+}
+
+void engineAutoLevelOnly (benchmark::State& state)
+{
+    auto settings = defaultEngineSettings();
+    settings.deClip = settings.deqOn = settings.compOn = settings.limOn = false;
+    settings.alOn = true;
+    runEngine (state, kRate, settings);
+}
+
+// The integrated reading rescans every gated block at every 100 ms block. At 500 Hz a block closes every
+// 50 samples, so the full 36000-block ring is reached quickly; the rescan does not depend on the rate.
+// "ns_per_48k_sample" spreads one rescan over the 4800 samples of a 48 kHz block.
+void integratedRescanFullRing (benchmark::State& state)
+{
+    constexpr double kLowRate = 500.0;
+    LoudnessMeter meter;
+    meter.prepare (kLowRate);
+    const int hop = meter.hopSamples();
+    long long n = 0;
+    auto feed = [&] (long long count) {
+        for (long long i = 0; i < count; ++i, ++n)
+        {
+            const float x = float (0.1 * std::sin (6.283185307179586 * 100.0 * double (n) / kLowRate));
+            meter.addSample (x, x);
+        }
+    };
+    feed ((long long) LoudnessMeter::kGatedBlocks * hop + meter.windowSamples());
+
+    for (auto _ : state)
+    {
+        feed (hop); // exactly one block, one rescan
+        benchmark::DoNotOptimize (meter.integrated());
+    }
+    state.counters["ns_per_rescan"] = benchmark::Counter ((double) state.iterations() * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_48k_sample"] = benchmark::Counter ((double) state.iterations() * 4800.0 * 1.0e-9,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (loudnessMeterAlone)->Unit (benchmark::kMillisecond);
+BENCHMARK (autoLevelAlone)->Unit (benchmark::kMillisecond);
+BENCHMARK (engineAutoLevelOnly)->Unit (benchmark::kMillisecond);
+BENCHMARK (integratedRescanFullRing)->Unit (benchmark::kMicrosecond);
