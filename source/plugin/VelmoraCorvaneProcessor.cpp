@@ -1,6 +1,7 @@
 #include "plugin/VelmoraCorvaneProcessor.h"
 
 #include "plugin/ParameterLayout.h"
+#include "ui/editor/VelmoraCorvaneEditor.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ bool VelmoraCorvaneProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* VelmoraCorvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmoraCorvaneEditor (*this);
 }
 
 bool VelmoraCorvaneProcessor::hasEditor() const { return true; }

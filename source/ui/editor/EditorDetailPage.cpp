@@ -1,0 +1,70 @@
+// What lies beneath the detail view's controls: section headers and the signal-flow list.
+#include "ui/editor/EditorFormat.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/editor/VelmoraCorvaneEditor.h"
+
+using namespace velui;
+using juce::Justification;
+using Rect = juce::Rectangle<float>;
+
+void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
+{
+    const auto cw = (float) editorlayout::contentWidth (getWidth());
+    const auto w = cw - 620.0f;
+
+    g.setColour (ink);
+    g.fillRect (Rect (262.0f, 392.0f, cw, 1.0f));
+
+    drawSectionHeader (g, "1  Dynamic EQ", Rect (262.0f, 400.0f, 600.0f, 16.0f));
+    drawSectionHeader (g, "3  Limiter", Rect (262.0f, 672.0f, 600.0f, 16.0f));
+    drawSectionHeader (g, "2  Compressor", Rect (882.0f, 400.0f, w, 16.0f));
+    drawSectionHeader (g, "Signal flow", Rect (882.0f, 754.0f, w, 16.0f));
+
+    using editorformat::fixed;
+    struct Row
+    {
+        const char* name;
+        juce::String value;
+        bool active;
+    };
+
+    const Row rows[] = {
+        { "DE-CLIP", display.deClipActive ? "restoring flat tops" : "off", display.deClipActive },
+        { "DYNAMIC EQ", fixed (std::abs (display.deqGainDb), 1) + " dB", deqOnToggle.getToggleState() },
+        { "AUTO LEVEL", editorformat::signedGain (display.alGainDb), alOnToggle.getToggleState() },
+        { "COMPRESSOR", fixed (display.compGrDb, 1) + " dB", compOnToggle.getToggleState() },
+        { "LIMITER", fixed (display.limGrDb, 1) + " dB", limOnToggle.getToggleState() },
+    };
+
+    const auto valueFont = displayFont (11.0f, false, 0.0f);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto& row = rows[i];
+        const auto y = 778.0f + 28.0f * (float) i;
+
+        g.setColour (paper);
+        g.fillRect (Rect (882.0f, y, w, 24.0f));
+        g.setColour (row.active ? ink : rule);
+        g.drawRect (Rect (882.0f, y, w, 24.0f), 1.2f);
+
+        g.setColour (row.active ? ink : inkSoft);
+        g.setFont (displayFont (11.5f, row.active, 0.06f));
+        g.drawText (row.name, Rect (892.0f, y, 150.0f, 24.0f), Justification::centredLeft, false);
+
+        g.setColour (inkSoft);
+        g.setFont (valueFont);
+        g.drawText (row.value, Rect (882.0f, y, juce::jmax (0.0f, w - 12.0f), 24.0f), Justification::centredRight, false);
+
+        if (i < 4)
+        {
+            g.setColour (ink);
+            g.drawLine (900.0f, y + 24.0f, 900.0f, y + 28.0f, 1.2f);
+        }
+    }
+
+    g.setColour (inkMuted);
+    g.setFont (textFont (11.0f, false, 0.12f));
+    g.drawText (editorformat::formatLine ("Stereo", publishedSampleRate(), latencySamples()),
+                Rect (882.0f, 924.0f, w, 14.0f), Justification::centredLeft, false);
+}

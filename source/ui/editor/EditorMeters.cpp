@@ -1,0 +1,138 @@
+// The MASTER panel: peak bars with holds, momentary loudness bars, clip lamps and the loudness lines.
+#include "ui/editor/EditorFormat.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/editor/VelmoraCorvaneEditor.h"
+
+using namespace velui;
+using juce::Justification;
+using Rect = juce::Rectangle<float>;
+
+namespace
+{
+constexpr float barTop = 134.0f;
+
+struct MeterGeometry
+{
+    float X, P, J, Hm, B0, Hi;
+};
+
+MeterGeometry meterGeometry (int width, bool detail)
+{
+    MeterGeometry m;
+    m.X = (float) editorlayout::meterPanelX (width, detail);
+    m.P = detail ? 320.0f : 300.0f;
+    m.J = 88.0f + (detail ? 250.0f : 296.0f);
+    m.Hm = m.J - 208.0f;
+    m.B0 = barTop + m.Hm;
+    m.Hi = juce::jmax (0.0f, m.Hm - 3.2f);
+    return m;
+}
+} // namespace
+
+void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value, float floorDb, juce::Colour fill)
+{
+    const auto m = meterGeometry (getWidth(), detailView);
+
+    g.setColour (paper);
+    g.fillRect (Rect (x, barTop, 22.0f, m.Hm));
+    g.setColour (ink);
+    g.drawRect (Rect (x, barTop, 22.0f, m.Hm), 1.2f);
+
+    const auto f = juce::jlimit (0.0f, 1.0f, (value - floorDb) / (0.0f - floorDb));
+    g.setColour (fill);
+    g.fillRect (Rect (x + 1.6f, m.B0 - 1.6f - f * m.Hi, 18.8f, f * m.Hi));
+}
+
+void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
+{
+    const auto [X, P, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+    const auto accent = lookAndFeel.getAccent();
+
+    g.setColour (rule);
+    g.drawLine (X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
+
+    drawLabel (g, "MASTER", Rect (X + P - 74.0f, 87.0f, 74.0f, 14.0f), Justification::centredRight, ink, 11.0f);
+    drawLabel (g, "in", Rect (X + 34.0f, 88.0f, 40.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
+    drawLabel (g, "out", Rect (X + 92.0f, 88.0f, 40.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
+    drawLabel (g, "LUFS", Rect (X + 154.0f, 88.0f, 70.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
+
+    const auto scaleFont = displayFont (10.0f, false, 0.0f);
+    g.setFont (scaleFont);
+
+    for (int mark : { 0, -6, -12, -24, -36, -48, -60 })
+    {
+        const auto y = B0 - Hm * (float) (mark + 60) / 60.0f;
+        g.setColour (rule);
+        g.drawLine (X + 2.0f, y, X + 30.0f, y, 1.0f);
+        g.setColour (inkSoft);
+        g.drawText (juce::String (mark), Rect (X, y - 7.0f, 28.0f, 14.0f), Justification::centredRight, false);
+    }
+
+    const float levelColumns[] = { X + 34.0f, X + 62.0f, X + 92.0f, X + 120.0f };
+    const float levels[] = { display.inLevelDb[0], display.inLevelDb[1], display.outLevelDb[0], display.outLevelDb[1] };
+    const float holds[] = { display.inHoldDb[0], display.inHoldDb[1], display.outHoldDb[0], display.outHoldDb[1] };
+
+    for (int i = 0; i < 4; ++i)
+        drawMeterBar (g, levelColumns[i], levels[i], -60.0f, accent);
+
+    g.setFont (scaleFont);
+    for (int mark : { 0, -6, -12, -18, -24, -30, -36 })
+    {
+        const auto y = B0 - Hm * (float) (mark + 36) / 36.0f;
+        g.setColour (rule);
+        g.drawLine (X + 208.0f, y, X + 214.0f, y, 1.0f);
+        g.setColour (inkSoft);
+        g.drawText (juce::String (mark), Rect (X + 216.0f, y - 7.0f, 32.0f, 14.0f), Justification::centredLeft, false);
+    }
+
+    const auto loudnessFill = accent.withAlpha ((juce::uint8) 140);
+    drawMeterBar (g, X + 154.0f, display.inMomentaryLufs, -36.0f, loudnessFill);
+    drawMeterBar (g, X + 182.0f, display.outMomentaryLufs, -36.0f, loudnessFill);
+
+    const auto referenceY = B0 - Hm * 22.0f / 36.0f;
+    g.setColour (ink);
+    g.drawLine (X + 152.0f, referenceY, X + 206.0f, referenceY, 1.0f);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if (holds[i] > -100.0f)
+        {
+            const auto f = juce::jlimit (0.0f, 1.0f, (holds[i] + 60.0f) / 60.0f);
+            g.setColour (ink);
+            g.fillRect (Rect (levelColumns[i] - 1.0f, B0 - Hm * f - 1.0f, 24.0f, 2.0f));
+        }
+    }
+
+    const char* const letters[] = { "L", "R", "L", "R" };
+    for (int i = 0; i < 4; ++i)
+        drawLabel (g, letters[i], Rect (levelColumns[i], B0 + 1.0f, 22.0f, 12.0f), Justification::centred, inkSoft, 9.5f);
+
+    const auto lampFont = displayFont (11.0f, true, 0.08f);
+    const std::tuple<float, bool, const char*> lamps[] = { { X + 36.5f, display.clipIn, "CLIP IN" },
+                                                           { X + 112.5f, display.clipOut, "CLIP OUT" } };
+    for (const auto& [left, lit, text] : lamps)
+    {
+        const Rect lamp (left, 106.5f, 67.0f, 19.0f);
+        g.setColour (lit ? accent : paper);
+        g.fillRect (lamp);
+        g.setColour (ink);
+        g.drawRect (lamp, 1.2f);
+        g.setColour (lit ? paper : inkSoft);
+        g.setFont (lampFont);
+        g.drawText (text, lamp, Justification::centred, false);
+    }
+
+    using editorformat::level;
+    const auto y1 = B0 + 18.0f;
+    g.setColour (ink);
+    g.setFont (displayFont (11.5f, false, 0.0f));
+    g.drawText ("M " + level (display.outMomentaryLufs) + "   S " + level (display.outShortTermLufs) + "   I "
+                    + level (display.outIntegratedLufs) + "   LUFS out",
+                Rect (X, y1, 280.0f, 14.0f), Justification::centredLeft, false);
+
+    g.setColour (inkMuted);
+    g.setFont (displayFont (11.0f, false, 0.0f));
+    g.drawText ("M " + level (display.inMomentaryLufs) + "   S " + level (display.inShortTermLufs) + "   I "
+                    + level (display.inIntegratedLufs) + "   LUFS in",
+                Rect (X, y1 + 15.0f, 280.0f, 14.0f), Justification::centredLeft, false);
+}

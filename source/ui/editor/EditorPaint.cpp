@@ -1,0 +1,145 @@
+// The editor's paint order, the readout cards, the Auto Level panel and the status line.
+#include "ui/editor/EditorFormat.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/editor/VelmoraCorvaneEditor.h"
+
+using namespace velui;
+using juce::Justification;
+using Rect = juce::Rectangle<float>;
+
+void VelmoraCorvaneEditor::paint (juce::Graphics& g)
+{
+    const auto cw = (float) editorlayout::contentWidth (getWidth());
+
+    g.fillAll (paper);
+    g.setColour (ink);
+    g.fillRect (Rect (262.0f, 87.0f, cw, 1.2f));
+
+    paintReadouts (g);
+    paintStageCards (g);
+    paintAutoLevelPanel (g);
+    paintHandoffShares (g);
+    paintMeters (g);
+
+    if (detailView)
+        paintDetailPage (g);
+    else
+        drawLabel (g, "DETAIL shows every control of the three stages on one page", Rect (262.0f, 395.0f, cw - 320.0f, 16.0f),
+                   Justification::centredLeft, inkMuted, 11.0f);
+
+    paintStatusLine (g);
+}
+
+void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y, float width, const juce::String& title,
+                                             const juce::String& value, const juce::String& unit,
+                                             const juce::String& caption, bool highlighted)
+{
+    drawLabel (g, title, Rect (x, y - 1.0f, width, 16.0f), Justification::centredLeft, inkSoft, 11.0f);
+
+    const auto valueFont = displayFont (30.0f, true, 0.0f);
+    const auto vw = valueFont.getStringWidthFloat (value);
+    g.setColour (highlighted ? lookAndFeel.getAccent() : ink);
+    g.setFont (valueFont);
+    g.drawText (value, Rect (x, y + 15.0f, vw + 8.0f, 34.0f), Justification::bottomLeft, false);
+
+    const auto smallFont = displayFont (11.5f, false, 0.0f);
+    g.setFont (smallFont);
+
+    if (unit.isNotEmpty())
+    {
+        g.setColour (inkMuted);
+        g.drawText (unit, Rect (x + vw + 8.0f, y + 15.0f, width - vw - 8.0f, 34.0f), Justification::bottomLeft, false);
+    }
+
+    g.setColour (inkSoft);
+    g.drawText (caption, Rect (x, y + 50.0f, width, 17.0f), Justification::centredLeft, false);
+}
+
+void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
+{
+    using editorformat::fixed;
+
+    paintReadoutCard (g, 262.0f, 94.0f, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
+                      display.handoffActive ? "auto-handoff is listening" : "peak over rms", false);
+    paintReadoutCard (g, 448.0f, 94.0f, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
+                      "kept apart from limiter GR", display.safetyClipDb > 0.05f);
+    paintReadoutCard (g, 634.0f, 94.0f, 180.0f, "Total reduction",
+                      fixed (std::abs (display.deqGainDb) + display.compGrDb + display.limGrDb, 1), "dB  three stages",
+                      "1 + 2 + 3", false);
+}
+
+void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
+{
+    const int W = getWidth();
+    const auto wp = (float) juce::jmin (editorlayout::contentWidth (W), editorlayout::resetRowX (W, detailView) - 14);
+    const auto m = juce::jmax (120.0f, wp - 292.0f);
+    const bool on = alOnToggle.getToggleState();
+    const auto accent = lookAndFeel.getAccent();
+
+    g.setColour (ink.withAlpha ((juce::uint8) 11));
+    g.fillRect (Rect (262.0f, 288.0f, wp, 64.0f));
+    g.setColour (ink);
+    g.drawRect (Rect (262.0f, 288.0f, wp, 64.0f), 1.2f);
+    g.setColour (on ? accent : accent.withAlpha ((juce::uint8) 89));
+    g.fillRect (Rect (262.0f, 288.0f, 3.0f, 64.0f));
+
+    drawLabel (g, "GAIN RIDING", Rect (542.0f, 291.0f, 130.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
+
+    g.setColour (on ? ink : inkSoft);
+    g.setFont (displayFont (21.0f, true, 0.0f));
+    g.drawText (editorformat::signedGain (display.alGainDb), Rect (542.0f, 302.0f, 118.0f, 26.0f),
+                Justification::centredLeft, false);
+
+    if (on)
+    {
+        g.setColour (inkMuted);
+        g.setFont (textFont (10.5f, false, 0.12f));
+        g.drawText (display.alGateHolding ? "HOLD" : "SLOW RIDE", Rect (662.0f, 310.0f, 100.0f, 14.0f),
+                    Justification::centredLeft, false);
+    }
+
+    const auto range = editorformat::effectiveRange (processorRef.parameters.getRawParameterValue ("alRange"));
+    const auto n = juce::jlimit (-1.0f, 1.0f, display.alGainDb / range);
+
+    g.setColour (paper);
+    g.fillRect (Rect (542.0f, 330.0f, m, 7.0f));
+    g.setColour (rule);
+    g.drawRect (Rect (542.0f, 330.0f, m, 7.0f), 1.0f);
+
+    const auto centre = 542.0f + m / 2.0f;
+    g.setColour (ink.withAlpha ((juce::uint8) 89));
+    g.drawLine (centre, 329.0f, centre, 338.0f, 1.0f);
+
+    g.setColour (on ? accent : rule);
+    const auto h = m / 2.0f - 2.0f;
+    if (n >= 0.0f)
+        g.fillRect (Rect (centre, 331.4f, h * n, 4.2f));
+    else
+        g.fillRect (Rect (centre + h * n, 331.4f, -h * n, 4.2f));
+
+    g.setColour (inkMuted);
+    g.setFont (displayFont (10.0f, false, 0.0f));
+    g.drawText (editorformat::rangeText (range), Rect (542.0f, 337.0f, m, 12.0f), Justification::centredRight, false);
+}
+
+void VelmoraCorvaneEditor::paintStatusLine (juce::Graphics& g)
+{
+    const auto cw = (float) editorlayout::contentWidth (getWidth());
+    const auto yb = (float) getHeight() - 52.0f;
+
+    g.setColour (rule);
+    g.fillRect (Rect (262.0f, yb - 8.0f, cw, 1.0f));
+
+    g.setColour (inkMuted);
+    g.setFont (textFont (11.0f, false, 0.12f));
+    g.drawText (editorformat::formatLine ("STEREO", publishedSampleRate(), latencySamples()),
+                Rect (262.0f, yb - 1.0f, 0.42f * cw, 18.0f), Justification::centredLeft, false);
+
+    g.setFont (textFont (10.5f, false, 0.12f));
+    g.drawText (juce::String::fromUTF8 (u8"Shift+drag fine \u00b7 click value to type \u00b7 double-click default"),
+                Rect (262.0f + 0.42f * cw, yb - 1.0f, 0.58f * cw - 84.0f, 18.0f), Justification::centredRight, false);
+
+    g.setColour (ink);
+    g.setFont (displayFont (12.0f, true, 0.11f));
+    g.drawText ("VELMORA", Rect (262.0f + cw - 84.0f, yb, 84.0f, 16.0f), Justification::centredRight, false);
+}

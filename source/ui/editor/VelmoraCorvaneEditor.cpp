@@ -1,0 +1,409 @@
+#include "ui/editor/VelmoraCorvaneEditor.h"
+
+#include "plugin/FactoryPresets.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/kit/ControlGuide.h"
+#include "ui/kit/Product.h"
+
+VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processorRef (p),
+      brandPanel (velui::corvaneProduct()),
+      bypassToggle (p.parameters, "bypass", "BYPASS", "danger"),
+      deqOnToggle (p.parameters, "deqOn", "ON", "ink"),
+      compOnToggle (p.parameters, "compOn", "ON", "ink"),
+      limOnToggle (p.parameters, "limOn", "ON", "ink"),
+      autoHandoffToggle (p.parameters, "autoHandoff", "AUTO-HANDOFF", "ink"),
+      levelMatchToggle (p.parameters, "levelMatch", "LEVEL MATCH", "ink"),
+      deClipToggle (p.parameters, "deClip", "DE-CLIP", "ink"),
+      alOnToggle (p.parameters, "alOn", "AUTO LEVEL", "ink"),
+      alTargetKnob (p.parameters, "alTarget", "Target", true),
+      alRangeKnob (p.parameters, "alRange", "Range", true),
+      resetClipButton ("RESET CLIP"),
+      resetIntButton ("RESET INT"),
+      deqFreqKnob (p.parameters, "deqFreq", "Frequency", false),
+      deqQKnob (p.parameters, "deqQ", "Q", false),
+      deqGainKnob (p.parameters, "deqGain", "Gain", false),
+      deqThresholdKnob (p.parameters, "deqThreshold", "Threshold", false),
+      deqKneeKnob (p.parameters, "deqKnee", "Knee", false),
+      deqAttackKnob (p.parameters, "deqAttack", "Attack", false),
+      deqReleaseKnob (p.parameters, "deqRelease", "Release", false),
+      deqAutoReleaseKnob (p.parameters, "deqAutoRelease", "Auto Rel.", false),
+      deqDbMaxKnob (p.parameters, "deqDbMax", "dB-Max", false),
+      deqRangeSegment (p.parameters, "deqRange"),
+      deqModeSegment (p.parameters, "deqMode"),
+      deqCrestSegment (p.parameters, "deqCrest"),
+      deqTuneToggle (p.parameters, "deqTune", "TUNE", "ink"),
+      deqPostToggle (p.parameters, "deqPost", "POST FILTER", "ink"),
+      compThresholdKnob (p.parameters, "compThreshold", "Threshold", false),
+      compRatioKnob (p.parameters, "compRatio", "Ratio", false),
+      compKneeKnob (p.parameters, "compKnee", "Knee", false),
+      compAttackKnob (p.parameters, "compAttack", "Attack", false),
+      compReleaseKnob (p.parameters, "compRelease", "Release", false),
+      compLtIntKnob (p.parameters, "compLtInt", "LT-INT", false),
+      compEnvKnob (p.parameters, "compEnv", "ENV", false),
+      compFillKnob (p.parameters, "compFill", "FILL", false),
+      compGainKnob (p.parameters, "compGain", "Gain", false),
+      compStereoLinkKnob (p.parameters, "compStereoLink", "Link", false),
+      compCrestSegment (p.parameters, "compCrest"),
+      compScHpfSegment (p.parameters, "compScHpf"),
+      compAutogainToggle (p.parameters, "compAutogain", "AUTOGAIN", "ink"),
+      limThresholdKnob (p.parameters, "limThreshold", "Threshold", false),
+      limVernierKnob (p.parameters, "limVernier", "Vernier", false),
+      limCeilingKnob (p.parameters, "limCeiling", "Ceiling", false),
+      limAttackKnob (p.parameters, "limAttack", "Static Att.", false),
+      limLfAttackKnob (p.parameters, "limLfAttack", "LF-Attack", false),
+      limReleaseKnob (p.parameters, "limRelease", "Release", false),
+      limDynReleaseKnob (p.parameters, "limDynRelease", "Dyn Rel.", false),
+      limOutputKnob (p.parameters, "limOutput", "Output", false),
+      limTruePeakSegment (p.parameters, "limTruePeak"),
+      limSafeClipToggle (p.parameters, "limSafeClip", "SAFE CLIP", "ink")
+{
+    brandPanel.setInterceptsMouseClicks (false, false);
+
+    setLookAndFeel (&lookAndFeel);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 250);
+
+    addAndMakeVisible (brandPanel);
+    addAndMakeVisible (topBar);
+    addAndMakeVisible (hintBar);
+
+    for (int i = 0; i < kNumFactoryPresets; ++i)
+        presetBox.addItem (factoryPresetName (i), i + 1);
+    presetBox.addItem ("Custom", kNumFactoryPresets + 1);
+    presetBox.setTooltip ("Factory preset");
+
+    if (auto* preset = processorRef.parameters.getParameter ("preset"))
+        presetAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (*preset, presetBox,
+                                                                               processorRef.parameters.undoManager);
+
+    topBar.setLeading (presetBox);
+    topBar.setTrailing (bypassToggle);
+
+    topBar.aButton.onClick = [this]
+    {
+        processorRef.abSlots.selectSlot (processorRef.parameters, 0);
+        topBar.setActiveSlot (0);
+    };
+    topBar.bButton.onClick = [this]
+    {
+        processorRef.abSlots.selectSlot (processorRef.parameters, 1);
+        topBar.setActiveSlot (1);
+    };
+    topBar.copyButton.onClick = [this] { processorRef.abSlots.copyActiveToOther (processorRef.parameters); };
+    topBar.detailButton.onClick = [this] { setDetailView (! detailView); };
+
+    topBar.setActiveSlot (processorRef.abSlots.getActiveSlot());
+
+    for (auto* c : std::initializer_list<juce::Component*> { &deqOnToggle, &compOnToggle, &limOnToggle,
+                                                             &autoHandoffToggle, &levelMatchToggle, &deClipToggle,
+                                                             &alOnToggle, &alTargetKnob, &alRangeKnob,
+                                                             &resetClipButton, &resetIntButton })
+        addAndMakeVisible (c);
+
+    resetClipButton.setTooltip ("Clear the latched CLIP IN / CLIP OUT lamps");
+    resetClipButton.onClick = [this] { processorRef.resetClipLatches(); };
+    resetIntButton.onClick = [this]
+    {
+        processorRef.requestIntegratedReset();
+        display.inIntegratedLufs = -120.0f;
+        display.outIntegratedLufs = -120.0f;
+        repaint();
+    };
+
+    for (auto* c : getDetailControls())
+        addChildComponent (c);
+
+    hintBar.onChange = [this] { repaint(); };
+
+    const std::pair<juce::Component*, const char*> hints[] = {
+        { &presetBox, "preset" },
+        { &bypassToggle, "act:bypass" },
+        { &topBar.aButton, "act:a" },
+        { &topBar.bButton, "act:b" },
+        { &topBar.copyButton, "act:copy" },
+        { &topBar.detailButton, "act:detail" },
+        { &hintBar.languageButton, "act:lang" },
+        { &hintBar.guideButton, "act:guide" },
+        { &resetClipButton, "act:resetClip" },
+        { &resetIntButton, "act:resetInt" },
+        { &deClipToggle, "deClip" },
+        { &autoHandoffToggle, "autoHandoff" },
+        { &levelMatchToggle, "levelMatch" },
+        { &alOnToggle, "alOn" },
+        { &alTargetKnob, "alTarget" },
+        { &alRangeKnob, "alRange" },
+        { &deqOnToggle, "deqOn" },
+        { &deqFreqKnob, "deqFreq" },
+        { &deqRangeSegment, "deqRange" },
+        { &deqQKnob, "deqQ" },
+        { &deqGainKnob, "deqGain" },
+        { &deqModeSegment, "deqMode" },
+        { &deqCrestSegment, "deqCrest" },
+        { &deqTuneToggle, "deqTune" },
+        { &deqPostToggle, "deqPost" },
+        { &deqThresholdKnob, "deqThreshold" },
+        { &deqKneeKnob, "deqKnee" },
+        { &deqAttackKnob, "deqAttack" },
+        { &deqReleaseKnob, "deqRelease" },
+        { &deqAutoReleaseKnob, "deqAutoRelease" },
+        { &deqDbMaxKnob, "deqDbMax" },
+        { &compOnToggle, "compOn" },
+        { &compThresholdKnob, "compThreshold" },
+        { &compRatioKnob, "compRatio" },
+        { &compKneeKnob, "compKnee" },
+        { &compCrestSegment, "compCrest" },
+        { &compAttackKnob, "compAttack" },
+        { &compReleaseKnob, "compRelease" },
+        { &compLtIntKnob, "compLtInt" },
+        { &compEnvKnob, "compEnv" },
+        { &compScHpfSegment, "compScHpf" },
+        { &compFillKnob, "compFill" },
+        { &compAutogainToggle, "compAutogain" },
+        { &compGainKnob, "compGain" },
+        { &compStereoLinkKnob, "compStereoLink" },
+        { &limOnToggle, "limOn" },
+        { &limThresholdKnob, "limThreshold" },
+        { &limVernierKnob, "limVernier" },
+        { &limCeilingKnob, "limCeiling" },
+        { &limAttackKnob, "limAttack" },
+        { &limLfAttackKnob, "limLfAttack" },
+        { &limReleaseKnob, "limRelease" },
+        { &limDynReleaseKnob, "limDynRelease" },
+        { &limOutputKnob, "limOutput" },
+        { &limTruePeakSegment, "limTruePeak" },
+        { &limSafeClipToggle, "limSafeClip" },
+    };
+
+    for (const auto& [component, id] : hints)
+        attachHint (*component, id);
+
+    setResizable (false, false);
+    setOpaque (true);
+
+    hintBar.setText ("Hover any control to read what it does.",
+                     juce::String::fromUTF8 (u8"各コントロールにマウスを重ねると説明が表示されます。"));
+
+    setDetailView (processorRef.uiExpanded);
+    startTimer (refreshIntervalMs);
+}
+
+VelmoraCorvaneEditor::~VelmoraCorvaneEditor()
+{
+    stopTimer();
+
+    setLookAndFeel (nullptr);
+}
+
+std::vector<juce::Component*> VelmoraCorvaneEditor::getDetailControls()
+{
+    return { &deqFreqKnob, &deqQKnob, &deqGainKnob, &deqThresholdKnob, &deqKneeKnob, &deqAttackKnob,
+             &deqReleaseKnob, &deqAutoReleaseKnob, &deqDbMaxKnob, &deqRangeSegment, &deqModeSegment,
+             &deqCrestSegment, &deqTuneToggle, &deqPostToggle, &compThresholdKnob, &compRatioKnob, &compKneeKnob,
+             &compAttackKnob, &compReleaseKnob, &compLtIntKnob, &compEnvKnob, &compFillKnob, &compGainKnob,
+             &compStereoLinkKnob, &compCrestSegment, &compScHpfSegment, &compAutogainToggle, &limThresholdKnob,
+             &limVernierKnob, &limCeilingKnob, &limAttackKnob, &limLfAttackKnob, &limReleaseKnob,
+             &limDynReleaseKnob, &limOutputKnob, &limTruePeakSegment, &limSafeClipToggle };
+}
+
+void VelmoraCorvaneEditor::setDetailView (bool detail)
+{
+    detailView = detail;
+    processorRef.uiExpanded = detail;
+
+    brandPanel.compact = ! detail;
+    brandPanel.repaint();
+
+    const juce::String buttonText = detail ? "COMPACT" : "DETAIL";
+    if (topBar.detailButton.getButtonText() != buttonText)
+    {
+        topBar.detailButton.setButtonText (buttonText);
+        topBar.detailButton.repaint();
+    }
+
+    for (auto* c : getDetailControls())
+        c->setVisible (detail);
+
+    using namespace editorlayout;
+    setSize (detail ? detailWidth : compactWidth, detail ? detailHeight : compactHeight);
+    resized();
+    repaint();
+}
+
+void VelmoraCorvaneEditor::attachHint (juce::Component& component, const juce::String& hintId)
+{
+    component.getProperties().set ("hintId", hintId);
+    component.addMouseListener (this, true);
+}
+
+void VelmoraCorvaneEditor::showHint (const juce::String& hintId)
+{
+    if (const auto* entry = velui::findGuideEntry (hintId))
+    {
+        hintBar.setText (juce::String::fromUTF8 (entry->textEn), juce::String::fromUTF8 (entry->textJa));
+        return;
+    }
+
+    hintBar.setText ({}, {});
+    hintBar.repaint();
+}
+
+void VelmoraCorvaneEditor::mouseEnter (const juce::MouseEvent& e)
+{
+    for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+    {
+        const auto id = c->getProperties()["hintId"].toString();
+
+        if (id.isNotEmpty())
+        {
+            showHint (id);
+            repaint();
+            return;
+        }
+    }
+}
+
+bool VelmoraCorvaneEditor::isClipLampHit (juce::Point<int> position) const
+{
+    const int cw = editorlayout::contentWidth (getWidth());
+    const int o = detailView ? 0 : 20;
+    const int x = position.x, y = position.y;
+
+    if (y < 106 || y > 125)
+        return false;
+
+    return (x >= cw + o - 22 && x < cw + o + 46) || (x >= cw + o + 54 && x < cw + o + 122);
+}
+
+void VelmoraCorvaneEditor::mouseDown (const juce::MouseEvent& e)
+{
+    // The editor also hears presses on its hinted children; only its own area holds the lamps.
+    if (e.eventComponent != this || ! isClipLampHit (e.getPosition()))
+        return;
+
+    processorRef.resetClipLatches();
+    display.clipIn = false;
+    display.clipOut = false;
+    repaint();
+}
+
+void VelmoraCorvaneEditor::resized()
+{
+    using namespace editorlayout;
+    const int W = getWidth(), H = getHeight();
+    const int cw = contentWidth (W);
+    const int resetX = resetRowX (W, detailView);
+    const int resetY = detailView ? 314 : 360;
+
+    brandPanel.setBounds (0, 0, 236, H);
+    topBar.setBounds (contentLeft, 12, cw, 32);
+    hintBar.setBounds (contentLeft, 50, cw, 32);
+
+    velui::Toggle* stageToggles[] = { &deqOnToggle, &compOnToggle, &limOnToggle };
+    for (int i = 0; i < 3; ++i)
+        stageToggles[i]->setBounds (detailView ? 408 + 216 * i : 376 + 178 * i, 184, 44, 20);
+
+    alOnToggle.setBounds (274, 308, 116, 24);
+    alTargetKnob.setBounds (394, 290, 66, 58);
+    alRangeKnob.setBounds (464, 290, 66, 58);
+    autoHandoffToggle.setBounds (262, 360, 138, 26);
+    levelMatchToggle.setBounds (408, 360, 126, 26);
+    deClipToggle.setBounds (542, 360, 102, 26);
+    resetIntButton.setBounds (resetX + 262, resetY, 106, 22);
+    resetClipButton.setBounds (resetX + 374, resetY, 120, 22);
+
+    if (! detailView)
+        return;
+
+    velui::Knob* deqTop[] = { &deqFreqKnob, &deqQKnob, &deqGainKnob, &deqThresholdKnob, &deqKneeKnob };
+    for (int i = 0; i < 5; ++i)
+        deqTop[i]->setBounds (262 + 104 * i, 422, 104, 94);
+
+    velui::Knob* deqBottom[] = { &deqAttackKnob, &deqReleaseKnob, &deqAutoReleaseKnob, &deqDbMaxKnob };
+    for (int i = 0; i < 4; ++i)
+        deqBottom[i]->setBounds (262 + 104 * i, 516, 104, 94);
+
+    deqRangeSegment.setBounds (262, 620, 118, 28);
+    deqModeSegment.setBounds (386, 620, 146, 28);
+    deqCrestSegment.setBounds (538, 620, 126, 28);
+    deqTuneToggle.setBounds (670, 620, 78, 28);
+    deqPostToggle.setBounds (754, 620, 104, 28);
+
+    velui::Knob* limTop[] = { &limThresholdKnob, &limVernierKnob, &limCeilingKnob, &limAttackKnob };
+    for (int i = 0; i < 4; ++i)
+        limTop[i]->setBounds (262 + 104 * i, 694, 104, 94);
+
+    limOutputKnob.setBounds (678, 694, 104, 94);
+    limLfAttackKnob.setBounds (262, 788, 104, 94);
+    limReleaseKnob.setBounds (366, 788, 104, 94);
+    limDynReleaseKnob.setBounds (470, 788, 104, 94);
+    limTruePeakSegment.setBounds (262, 894, 200, 28);
+    limSafeClipToggle.setBounds (470, 894, 110, 28);
+
+    velui::Knob* compTop[] = { &compThresholdKnob, &compRatioKnob, &compKneeKnob, &compAttackKnob };
+    velui::Knob* compBottom[] = { &compReleaseKnob, &compLtIntKnob, &compEnvKnob, &compFillKnob };
+    for (int i = 0; i < 4; ++i)
+    {
+        compTop[i]->setBounds (882 + 95 * i, 422, 95, 94);
+        compBottom[i]->setBounds (882 + 95 * i, 516, 95, 94);
+    }
+
+    compGainKnob.setBounds (882, 610, 95, 94);
+    compStereoLinkKnob.setBounds (977, 610, 95, 94);
+    compCrestSegment.setBounds (1076, 614, 182, 28);
+    compScHpfSegment.setBounds (1076, 648, 182, 28);
+    compAutogainToggle.setBounds (882, 708, 116, 26);
+}
+
+void VelmoraCorvaneEditor::timerCallback()
+{
+    refreshDisplay();
+}
+
+void VelmoraCorvaneEditor::refreshDisplay()
+{
+    auto& t = processorRef.telemetry;
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        display.inLevelDb[ch] = t.inPeakDb[ch].load();
+        display.outLevelDb[ch] = t.outPeakDb[ch].load();
+        display.inHoldDb[ch] = juce::jmax (display.inHoldDb[ch] - holdFallDbPerTick, display.inLevelDb[ch]);
+        display.outHoldDb[ch] = juce::jmax (display.outHoldDb[ch] - holdFallDbPerTick, display.outLevelDb[ch]);
+    }
+
+    display.clipIn = t.clipInLatched[0].load() || t.clipInLatched[1].load();
+    display.clipOut = t.clipOutLatched[0].load() || t.clipOutLatched[1].load();
+
+    display.inMomentaryLufs = t.inMomentaryLufs.load();
+    display.outMomentaryLufs = t.outMomentaryLufs.load();
+    display.inShortTermLufs = t.inShortTermLufs.load();
+    display.outShortTermLufs = t.outShortTermLufs.load();
+    display.inIntegratedLufs = t.inIntegratedLufs.load();
+    display.outIntegratedLufs = t.outIntegratedLufs.load();
+    display.deqGainDb = t.deqGainDb.load();
+    display.compGrDb = t.compGrDb.load();
+    display.limGrDb = t.limGrDb.load();
+    display.safetyClipDb = t.safetyClipDb.load();
+    display.crestDb = t.crestDb.load();
+    display.handoffShare = { t.handoffShareEq.load(), t.handoffShareComp.load(), t.handoffShareLim.load() };
+    display.handoffActive = t.handoffActive.load();
+    display.deClipActive = t.deClipActive.load();
+    display.alGainDb = t.alGainDb.load();
+    display.alGateHolding = t.alGateHolding.load();
+
+    const auto* bypass = processorRef.parameters.getRawParameterValue ("bypass");
+    const bool bypassed = bypass != nullptr && bypass->load() > 0.5f;
+    const juce::String status = bypassed ? juce::String ("BYPASSED")
+                                : display.handoffActive ? juce::String::fromUTF8 (u8"AUTO-HANDOFF \u00b7 1+2+3")
+                                                        : juce::String();
+
+    if (status != topBar.getStatusText() || bypassed != topBar.isStatusEmphasised())
+    {
+        topBar.setStatus (status, bypassed);
+        topBar.repaint();
+    }
+
+    topBar.setActiveSlot (processorRef.abSlots.getActiveSlot());
+    repaint();
+}

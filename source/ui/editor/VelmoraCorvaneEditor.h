@@ -1,0 +1,99 @@
+#pragma once
+
+#include "plugin/VelmoraCorvaneProcessor.h"
+#include "ui/editor/DisplaySnapshot.h"
+#include "ui/kit/BrandPanel.h"
+#include "ui/kit/ChoiceSegment.h"
+#include "ui/kit/HintBar.h"
+#include "ui/kit/Knob.h"
+#include "ui/kit/LookAndFeel.h"
+#include "ui/kit/Toggle.h"
+#include "ui/kit/TopBar.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The plug-in window: a compact view (1140 x 492) and a detail view (1320 x 1012) with every control, painted
+// displays of the published meter values and a 41 ms refresh. Members are declared in construction order;
+// destruction runs backwards, so every attachment goes before its control and the look-and-feel goes last.
+class VelmoraCorvaneEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit VelmoraCorvaneEditor (VelmoraCorvaneProcessor&);
+    ~VelmoraCorvaneEditor() override;
+
+    void setDetailView (bool detail);
+    bool isDetailView() const noexcept { return detailView; }
+
+    void attachHint (juce::Component& component, const juce::String& hintId);
+    void showHint (const juce::String& hintId);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // One refresh tick: copies the telemetry, lets the holds fall, updates the top bar and repaints.
+    void refreshDisplay();
+
+    const DisplaySnapshot& getDisplay() const noexcept { return display; }
+
+    // The 37 controls shown only in the detail view, in declaration order.
+    std::vector<juce::Component*> getDetailControls();
+
+    VelmoraCorvaneProcessor& processorRef;
+
+private:
+    void timerCallback() override;
+
+    // Painters, in paint order (each reads `display` and the stage switches only).
+    void paintReadouts (juce::Graphics&);
+    void paintReadoutCard (juce::Graphics&, float x, float y, float width, const juce::String& title,
+                           const juce::String& value, const juce::String& unit, const juce::String& caption,
+                           bool highlighted);
+    void paintStageCards (juce::Graphics&);
+    void paintAutoLevelPanel (juce::Graphics&);
+    void paintHandoffShares (juce::Graphics&);
+    void paintMeters (juce::Graphics&);
+    void drawMeterBar (juce::Graphics&, float x, float value, float floorDb, juce::Colour fill);
+    void paintDetailPage (juce::Graphics&);
+    void paintStatusLine (juce::Graphics&);
+
+    bool isClipLampHit (juce::Point<int> position) const;
+    int latencySamples() const { return processorRef.getLatencySamples(); }
+    float publishedSampleRate() const { return processorRef.telemetry.sampleRate.load(); }
+
+public:
+    velui::LookAndFeel lookAndFeel { velui::sage, velui::paper };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    velui::BrandPanel brandPanel;
+    velui::TopBar topBar;
+    velui::HintBar hintBar;
+    juce::ComboBox presetBox;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> presetAttachment;
+
+    // Present in both views.
+    velui::Toggle bypassToggle, deqOnToggle, compOnToggle, limOnToggle, autoHandoffToggle, levelMatchToggle,
+        deClipToggle, alOnToggle;
+    velui::Knob alTargetKnob, alRangeKnob;
+    juce::TextButton resetClipButton, resetIntButton;
+
+    // Detail view only.
+    velui::Knob deqFreqKnob, deqQKnob, deqGainKnob, deqThresholdKnob, deqKneeKnob, deqAttackKnob, deqReleaseKnob,
+        deqAutoReleaseKnob, deqDbMaxKnob;
+    velui::ChoiceSegment deqRangeSegment, deqModeSegment, deqCrestSegment;
+    velui::Toggle deqTuneToggle, deqPostToggle;
+    velui::Knob compThresholdKnob, compRatioKnob, compKneeKnob, compAttackKnob, compReleaseKnob, compLtIntKnob,
+        compEnvKnob, compFillKnob, compGainKnob, compStereoLinkKnob;
+    velui::ChoiceSegment compCrestSegment, compScHpfSegment;
+    velui::Toggle compAutogainToggle;
+    velui::Knob limThresholdKnob, limVernierKnob, limCeilingKnob, limAttackKnob, limLfAttackKnob, limReleaseKnob,
+        limDynReleaseKnob, limOutputKnob;
+    velui::ChoiceSegment limTruePeakSegment;
+    velui::Toggle limSafeClipToggle;
+
+private:
+    bool detailView = false;
+    DisplaySnapshot display;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraCorvaneEditor)
+};

@@ -1,0 +1,174 @@
+// The editor opens in the saved view at its fixed size, with every control in place and bound.
+#include "EditorTestSupport.h"
+
+#include "ui/kit/ControlGuide.h"
+
+using editortest::EditorFixture;
+
+namespace
+{
+
+// Hidden detail controls keep the bounds they last had, so only the shown ones are compared.
+std::vector<juce::Rectangle<int>> allBounds (VelmoraCorvaneEditor& editor)
+{
+    std::vector<juce::Rectangle<int>> bounds;
+    for (auto* c : editor.getChildren())
+        if (c->isVisible())
+            bounds.push_back (c->getBounds());
+    return bounds;
+}
+
+struct ExpectedBounds
+{
+    juce::Component* component;
+    juce::Rectangle<int> bounds;
+};
+
+} // namespace
+
+TEST_F (EditorFixture, FreshInstanceOpensCompactWithDetailControlsHidden)
+{
+    EXPECT_EQ (editor->getWidth(), 1140);
+    EXPECT_EQ (editor->getHeight(), 492);
+    EXPECT_FALSE (editor->isDetailView());
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_TRUE (editor->isOpaque());
+    EXPECT_EQ (editor->topBar.detailButton.getButtonText(), "DETAIL");
+    EXPECT_TRUE (editor->brandPanel.compact);
+    EXPECT_EQ (editor->hintBar.getShownText(), "Hover any control to read what it does.");
+    EXPECT_TRUE (editor->hintBar.isGuideOn());
+    EXPECT_FALSE (editor->hintBar.isJapanese());
+
+    const auto detail = editor->getDetailControls();
+    EXPECT_EQ (detail.size(), 37u);
+    for (auto* c : detail)
+        EXPECT_FALSE (c->isVisible());
+
+    const ExpectedBounds compact[] = {
+        { &editor->brandPanel, { 0, 0, 236, 492 } },       { &editor->topBar, { 262, 12, 852, 32 } },
+        { &editor->hintBar, { 262, 50, 852, 32 } },        { &editor->deqOnToggle, { 376, 184, 44, 20 } },
+        { &editor->compOnToggle, { 554, 184, 44, 20 } },   { &editor->limOnToggle, { 732, 184, 44, 20 } },
+        { &editor->alOnToggle, { 274, 308, 116, 24 } },    { &editor->alTargetKnob, { 394, 290, 66, 58 } },
+        { &editor->alRangeKnob, { 464, 290, 66, 58 } },    { &editor->autoHandoffToggle, { 262, 360, 138, 26 } },
+        { &editor->levelMatchToggle, { 408, 360, 126, 26 } }, { &editor->deClipToggle, { 542, 360, 102, 26 } },
+        { &editor->resetIntButton, { 814, 360, 106, 22 } }, { &editor->resetClipButton, { 926, 360, 120, 22 } },
+    };
+
+    for (const auto& e : compact)
+    {
+        SCOPED_TRACE (e.component->getProperties()["hintId"].toString());
+        EXPECT_EQ (e.component->getBounds(), e.bounds);
+        EXPECT_TRUE (e.component->isVisible());
+    }
+}
+
+TEST_F (EditorFixture, DetailViewShowsAll37ControlsAtTheirRectangles)
+{
+    editortest::EditorFixture* f = this;
+    auto& e = *f->editor;
+    e.topBar.detailButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    ASSERT_TRUE (e.isDetailView());
+    EXPECT_TRUE (processor.uiExpanded);
+    EXPECT_EQ (e.getWidth(), 1320);
+    EXPECT_EQ (e.getHeight(), 1012);
+    EXPECT_EQ (e.topBar.detailButton.getButtonText(), "COMPACT");
+    EXPECT_FALSE (e.brandPanel.compact);
+
+    const ExpectedBounds detail[] = {
+        { &e.topBar, { 262, 12, 1032, 32 } },              { &e.deqOnToggle, { 408, 184, 44, 20 } },
+        { &e.compOnToggle, { 624, 184, 44, 20 } },         { &e.limOnToggle, { 840, 184, 44, 20 } },
+        { &e.resetIntButton, { 974, 314, 106, 22 } },      { &e.resetClipButton, { 1086, 314, 120, 22 } },
+        { &e.deqFreqKnob, { 262, 422, 104, 94 } },         { &e.deqQKnob, { 366, 422, 104, 94 } },
+        { &e.deqGainKnob, { 470, 422, 104, 94 } },         { &e.deqThresholdKnob, { 574, 422, 104, 94 } },
+        { &e.deqKneeKnob, { 678, 422, 104, 94 } },         { &e.deqAttackKnob, { 262, 516, 104, 94 } },
+        { &e.deqReleaseKnob, { 366, 516, 104, 94 } },      { &e.deqAutoReleaseKnob, { 470, 516, 104, 94 } },
+        { &e.deqDbMaxKnob, { 574, 516, 104, 94 } },        { &e.deqRangeSegment, { 262, 620, 118, 28 } },
+        { &e.deqModeSegment, { 386, 620, 146, 28 } },      { &e.deqCrestSegment, { 538, 620, 126, 28 } },
+        { &e.deqTuneToggle, { 670, 620, 78, 28 } },        { &e.deqPostToggle, { 754, 620, 104, 28 } },
+        { &e.limThresholdKnob, { 262, 694, 104, 94 } },    { &e.limVernierKnob, { 366, 694, 104, 94 } },
+        { &e.limCeilingKnob, { 470, 694, 104, 94 } },      { &e.limAttackKnob, { 574, 694, 104, 94 } },
+        { &e.limOutputKnob, { 678, 694, 104, 94 } },       { &e.limLfAttackKnob, { 262, 788, 104, 94 } },
+        { &e.limReleaseKnob, { 366, 788, 104, 94 } },      { &e.limDynReleaseKnob, { 470, 788, 104, 94 } },
+        { &e.limTruePeakSegment, { 262, 894, 200, 28 } },  { &e.limSafeClipToggle, { 470, 894, 110, 28 } },
+        { &e.compThresholdKnob, { 882, 422, 95, 94 } },    { &e.compRatioKnob, { 977, 422, 95, 94 } },
+        { &e.compKneeKnob, { 1072, 422, 95, 94 } },        { &e.compAttackKnob, { 1167, 422, 95, 94 } },
+        { &e.compReleaseKnob, { 882, 516, 95, 94 } },      { &e.compLtIntKnob, { 977, 516, 95, 94 } },
+        { &e.compEnvKnob, { 1072, 516, 95, 94 } },         { &e.compFillKnob, { 1167, 516, 95, 94 } },
+        { &e.compGainKnob, { 882, 610, 95, 94 } },         { &e.compStereoLinkKnob, { 977, 610, 95, 94 } },
+        { &e.compCrestSegment, { 1076, 614, 182, 28 } },   { &e.compScHpfSegment, { 1076, 648, 182, 28 } },
+        { &e.compAutogainToggle, { 882, 708, 116, 26 } },
+    };
+
+    for (const auto& entry : detail)
+    {
+        SCOPED_TRACE (entry.component->getProperties()["hintId"].toString());
+        EXPECT_EQ (entry.component->getBounds(), entry.bounds);
+        EXPECT_TRUE (entry.component->isVisible());
+    }
+
+    for (auto* c : e.getDetailControls())
+        EXPECT_TRUE (c->isVisible());
+}
+
+TEST_F (EditorFixture, ViewSurvivesReopeningAndAStateRoundTrip)
+{
+    editor->setDetailView (true);
+    editor.reset();
+    open();
+    EXPECT_TRUE (editor->isDetailView());
+    EXPECT_EQ (editor->getHeight(), 1012);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    editor.reset();
+
+    VelmoraCorvaneProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    VelmoraCorvaneEditor second (restored);
+    EXPECT_TRUE (second.isDetailView());
+    EXPECT_EQ (second.getWidth(), 1320);
+}
+
+TEST_F (EditorFixture, SwitchingTwiceRestoresEveryRectangle)
+{
+    for (bool startDetail : { false, true })
+    {
+        editor->setDetailView (startDetail);
+        const auto before = allBounds (*editor);
+        editor->setDetailView (! startDetail);
+        editor->setDetailView (startDetail);
+        EXPECT_EQ (allBounds (*editor), before);
+    }
+}
+
+TEST_F (EditorFixture, EveryGuideRowHasExactlyOneHintedControlAndEveryControlIsBound)
+{
+    std::map<juce::String, int> seen;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        const auto id = c.getProperties()["hintId"].toString();
+        if (id.isNotEmpty())
+            ++seen[id];
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    walk (*editor);
+
+    EXPECT_EQ (seen.size(), (size_t) velui::kNumControlGuideEntries);
+    for (const auto& row : velui::controlGuide)
+        EXPECT_EQ (seen[row.id], 1) << row.id;
+
+    for (auto* toggle : { &editor->bypassToggle, &editor->deqOnToggle, &editor->limSafeClipToggle,
+                          &editor->compAutogainToggle, &editor->alOnToggle })
+        EXPECT_TRUE (toggle->isAttached());
+    for (auto* knob : { &editor->alTargetKnob, &editor->deqFreqKnob, &editor->compStereoLinkKnob, &editor->limOutputKnob })
+        EXPECT_TRUE (knob->isAttached());
+
+    EXPECT_EQ (editor->presetBox.getNumItems(), 13);
+    EXPECT_EQ (editor->presetBox.getItemText (12), "Custom");
+    EXPECT_EQ (editor->presetBox.getItemId (0), 1);
+    EXPECT_EQ (editor->resetClipButton.getTooltip(), "Clear the latched CLIP IN / CLIP OUT lamps");
+    EXPECT_EQ (velui::getRole (editor->bypassToggle), "danger");
+}

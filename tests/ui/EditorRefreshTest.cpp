@@ -1,0 +1,102 @@
+// The 41 ms tick: copied telemetry, falling holds, the status text and the status line.
+#include "EditorTestSupport.h"
+
+#include "ui/editor/EditorFormat.h"
+
+using editortest::EditorFixture;
+
+TEST_F (EditorFixture, FreshEditorShowsTheInitialValues)
+{
+    const auto& d = editor->getDisplay();
+    EXPECT_FLOAT_EQ (d.inLevelDb[0], -140.0f);
+    EXPECT_FLOAT_EQ (d.outHoldDb[1], -140.0f);
+    EXPECT_FLOAT_EQ (d.inIntegratedLufs, -120.0f);
+    EXPECT_FLOAT_EQ (d.handoffShare[1], 0.55f);
+    EXPECT_TRUE (d.alGateHolding);
+    EXPECT_FALSE (d.clipIn);
+}
+
+TEST_F (EditorFixture, HoldFallsPointSixDbPerTickUntilItMeetsTheLevel)
+{
+    auto& t = processor.telemetry;
+    t.inPeakDb[0] = -10.0f;
+    t.outPeakDb[1] = -10.0f;
+    editor->refreshDisplay();
+    EXPECT_FLOAT_EQ (editor->getDisplay().inHoldDb[0], -10.0f);
+
+    t.inPeakDb[0] = -40.0f;
+    t.outPeakDb[1] = -40.0f;
+    editor->refreshDisplay();
+    EXPECT_NEAR (editor->getDisplay().inHoldDb[0], -10.6f, 1e-4f);
+    EXPECT_NEAR (editor->getDisplay().outHoldDb[1], -10.6f, 1e-4f);
+    EXPECT_FLOAT_EQ (editor->getDisplay().inLevelDb[0], -40.0f);
+
+    for (int tick = 2; tick <= 10; ++tick)
+        editor->refreshDisplay();
+    EXPECT_NEAR (editor->getDisplay().inHoldDb[0], -16.0f, 1e-3f);
+
+    for (int tick = 11; tick <= 49; ++tick)
+        editor->refreshDisplay();
+    EXPECT_GT (editor->getDisplay().inHoldDb[0], -40.0f);
+    editor->refreshDisplay();
+    EXPECT_NEAR (editor->getDisplay().inHoldDb[0], -40.0f, 1e-3f);
+
+    // A higher level lifts the hold at once.
+    t.inPeakDb[0] = -3.0f;
+    editor->refreshDisplay();
+    EXPECT_FLOAT_EQ (editor->getDisplay().inHoldDb[0], -3.0f);
+}
+
+TEST_F (EditorFixture, TelemetryFieldsAreCopiedOnEveryTick)
+{
+    auto& t = processor.telemetry;
+    t.inShortTermLufs = -20.0f;
+    t.deqGainDb = -2.5f;
+    t.handoffShareLim = 0.4f;
+    t.alGateHolding = false;
+    t.deClipActive = true;
+    t.safetyClipDb = 0.3f;
+    editor->refreshDisplay();
+
+    const auto& d = editor->getDisplay();
+    EXPECT_FLOAT_EQ (d.inShortTermLufs, -20.0f);
+    EXPECT_FLOAT_EQ (d.deqGainDb, -2.5f);
+    EXPECT_FLOAT_EQ (d.handoffShare[2], 0.4f);
+    EXPECT_FALSE (d.alGateHolding);
+    EXPECT_TRUE (d.deClipActive);
+    EXPECT_FLOAT_EQ (d.safetyClipDb, 0.3f);
+}
+
+TEST_F (EditorFixture, StatusTextShowsBypassEmphasisedOverAutoHandoff)
+{
+    const auto handoff = juce::String::fromUTF8 (u8"AUTO-HANDOFF \u00b7 1+2+3");
+
+    editor->refreshDisplay();
+    EXPECT_TRUE (editor->topBar.getStatusText().isEmpty());
+
+    processor.telemetry.handoffActive = true;
+    setParameter ("bypass", 1.0f);
+    editor->refreshDisplay();
+    EXPECT_EQ (editor->topBar.getStatusText(), "BYPASSED");
+    EXPECT_TRUE (editor->topBar.isStatusEmphasised());
+
+    setParameter ("bypass", 0.0f);
+    editor->refreshDisplay();
+    EXPECT_EQ (editor->topBar.getStatusText(), handoff);
+    EXPECT_FALSE (editor->topBar.isStatusEmphasised());
+
+    processor.telemetry.handoffActive = false;
+    editor->refreshDisplay();
+    EXPECT_TRUE (editor->topBar.getStatusText().isEmpty());
+}
+
+TEST (EditorFormat, StatusAndSignalFlowFormatLines)
+{
+    const auto dot = juce::String::fromUTF8 (u8"\u00b7");
+    EXPECT_EQ (editorformat::formatLine ("STEREO", 44100.0f, 216),
+               "STEREO  " + dot + "  44.1 kHz  " + dot + "  latency 216 smp");
+    EXPECT_EQ (editorformat::formatLine ("Stereo", 48000.0f, 224),
+               "Stereo  " + dot + "  48.0 kHz  " + dot + "  latency 224 smp");
+    EXPECT_EQ (editorformat::formatLine ("STEREO", 96000.0f, 320),
+               "STEREO  " + dot + "  96.0 kHz  " + dot + "  latency 320 smp");
+}
