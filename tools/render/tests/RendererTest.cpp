@@ -102,6 +102,26 @@ TEST_F (RendererTest, BypassRoundTripReturnsTheInputExactly)
     }
 }
 
+TEST_F (RendererTest, ReadsAiff)
+{
+    const auto in = folder.getChildFile ("in.aiff"), out = folder.getChildFile ("out.wav");
+    {
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            aiff.createWriterFor (new juce::FileOutputStream (in), 44100.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (noise (2, 10000, 8), 0, 10000);
+    }
+    double inRate = 0.0, outRate = 0.0;
+    const auto input = readWav (in, inRate); // the reader picks the format from the file
+    const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "bypass=on" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto output = readWav (out, outRate);
+    ASSERT_EQ (output.getNumSamples(), 10000);
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ (output.getSample (1, i), input.getSample (1, i)) << i;
+}
+
 TEST_F (RendererTest, TwentyFourBitOutputAndJsonReport)
 {
     const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
