@@ -170,3 +170,36 @@ TEST (AdaptiveRulesInEngine, autoHandoffIsTheSameAtEveryBlockSize)
             EXPECT_NEAR (handoff.offsetDb (k), reference[k], 0.1f) << "block " << blockSize << " stage " << k;
     }
 }
+
+TEST (AdaptiveRulesInEngine, autoHandoffRestartsFromZeroAndSkipsSwitchedOffStages)
+{
+    auto s = allStagesOff();
+    s.autoHandoff = true;
+    s.compOn = true;
+    s.limTruePeak = 0;
+    SineFeed feed;
+    feed.amplitude = 0.9;
+    const auto& handoff = feed.engine.autoHandoff();
+
+    // The limiter is off: however much it is asked for, its threshold stays where the user put it.
+    feed.run (s, 2.0, 512);
+    EXPECT_EQ (handoff.offsetDb (2), 0.0f);
+    EXPECT_GT (std::abs (handoff.offsetDb (1)), 0.5f);
+
+    // Switched on, it starts from its own threshold and moves one block's step at a time.
+    s.limOn = true;
+    feed.run (s, 512.0 / kFs, 512);
+    EXPECT_LT (std::abs (handoff.offsetDb (2)), 0.1f);
+    feed.run (s, 2.0, 512);
+    EXPECT_GT (std::abs (handoff.offsetDb (2)), 0.5f);
+
+    // Toggling the switch off and on again starts every offset from 0.
+    s.autoHandoff = false;
+    feed.run (s, 512.0 / kFs, 512);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (handoff.offsetDb (k), 0.0f);
+    s.autoHandoff = true;
+    feed.run (s, 512.0 / kFs, 512);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_LT (std::abs (handoff.offsetDb (k)), 0.1f);
+}
