@@ -1,8 +1,10 @@
 #include "RenderCommand.h"
 
 #include "DemoProgramme.h"
+#include "PresetOption.h"
 #include "RenderCore.h"
 #include "RenderReport.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -104,12 +106,15 @@ RenderProgress makeProgressBar (double seconds)
 
 juce::String renderUsage()
 {
-    return "usage: corvane-render IN OUT [--set ID=VALUE]... [--block N] [--bits 24|32] [--json]\n"
-           "       corvane-render --demo [OUT] [--set ID=VALUE]... [--block N] [--bits 24|32] [--json]\n"
+    return "usage: corvane-render IN OUT [--preset NAME] [--set ID=VALUE]... [--block N] [--bits 24|32] [--json]\n"
+           "       corvane-render --demo [OUT] [--preset NAME] [--set ID=VALUE]... [--block N] [--bits 24|32] [--json]\n"
+           "       corvane-render --list-presets\n"
            "Runs the Corvane processor over IN (WAV or AIFF, mono or stereo, any rate) and writes OUT as a\n"
            "stereo WAV (32-bit float, or 24-bit), time-aligned with IN. --set takes a parameter id and a value\n"
            "in the parameter's units (a choice by index or by its text). Prints loudness, peaks, the largest\n"
-           "gain reduction of each stage and the clip lamps; --json prints them as one JSON object.\n";
+           "gain reduction of each stage and the clip lamps; --json prints them as one JSON object.\n"
+           "--preset chooses a factory preset by name (letter case aside) or index before the --set values\n"
+           "apply; --list-presets prints the twelve.\n";
 }
 
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::String& error)
@@ -136,6 +141,19 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
             o.demo = true;
         else if (a == "--json")
             o.json = true;
+        else if (a == "--list-presets")
+            o.listPresets = true;
+        else if (a == "--preset")
+        {
+            if (! next (value))
+                return false;
+            o.presetIndex = findPresetOption (value);
+            if (o.presetIndex < 0)
+            {
+                error = "unknown preset \"" + value + "\"; the factory presets are:\n" + factoryPresetList().trimEnd();
+                return false;
+            }
+        }
         else if (a == "--set")
         {
             if (! next (value))
@@ -178,7 +196,7 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
             positional.add (a);
     }
 
-    if (o.help)
+    if (o.help || o.listPresets)
         return true;
     if (o.demo)
     {
@@ -208,7 +226,15 @@ int runRenderCommand (const RenderOptions& o)
         return 0;
     }
 
+    if (o.listPresets)
+    {
+        std::cout << factoryPresetList();
+        return 0;
+    }
+
     VelmoraCorvaneProcessor processor;
+    if (o.presetIndex >= 0)
+        applyPresetOption (processor, o.presetIndex);
     for (const auto& assignment : o.assignments)
     {
         const auto problem = applyAssignment (processor.parameters, assignment);
@@ -257,6 +283,8 @@ int runRenderCommand (const RenderOptions& o)
     report.inputName = inputName;
     report.outputName = o.outputPath;
     report.blockSize = o.blockSize;
+    if (o.presetIndex >= 0)
+        report.settings.emplace_back ("preset", factoryPresetName (o.presetIndex));
     for (const auto& a : o.assignments)
         report.settings.emplace_back (a.id, a.valueText);
     std::cout << (o.json ? formatReportJson (report) : formatReportText (report)) << std::flush;

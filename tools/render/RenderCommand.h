@@ -16,6 +16,8 @@ struct RenderOptions
     int bits = 32; // 32 = float, or 24
     bool json = false;
     bool help = false;
+    int presetIndex = -1; // --preset: a factory preset written before the --set values
+    bool listPresets = false;
 };
 
 // Parses argv (without the program name). On failure returns false and a one-line reason.
