@@ -11,7 +11,6 @@ class TruePeakInterpolator
 public:
     static constexpr int kTapsPerPhase = 16;
     static constexpr int kMaxCoefficients = 128;
-    static constexpr int kMaxFactor = 4;
     static constexpr int kHistorySize = 64;
 
     TruePeakInterpolator() { buildFilter (1); }
