@@ -160,6 +160,36 @@ TEST (Limiter, safetyClipOfTwiceTheCeilingApproachesIt)
     EXPECT_NEAR (out.clipDb[at + 100], out.clipDb[at] * std::pow (0.9995f, 100.0f), 1e-4);
 }
 
+// The engine configures every stage once per block; that must not disturb any running state.
+TEST (Limiter, configuringEveryBlockChangesNothing)
+{
+    // Bass bursts: deep reduction and a busy LF split.
+    const auto set = torture::makeSet (48000.0, 0.1);
+    const auto& sig = *std::find_if (set.begin(), set.end(), [] (const auto& x) { return x.name.rfind ("bass", 0) == 0; });
+    for (float lfAttack : { 0.0f, 0.6f })
+    {
+        for (int mode : { 0, 1, 2 })
+        {
+            EngineSettings s;
+            s.limLfAttack = lfAttack;
+            s.limTruePeak = mode;
+            auto once = makeLimiter (48000.0, s);
+            const auto expected = run (once, sig.left, sig.right);
+
+            auto perBlock = makeLimiter (48000.0, s);
+            std::vector<float> left (sig.left), right (sig.right);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                if (i % 64 == 0)
+                    perBlock.configure (s, 0.0f);
+                perBlock.processSample (left[i], right[i]);
+            }
+            ASSERT_EQ (std::memcmp (left.data(), expected.left.data(), left.size() * sizeof (float)), 0) << lfAttack << " " << mode;
+            ASSERT_EQ (std::memcmp (right.data(), expected.right.data(), right.size() * sizeof (float)), 0) << lfAttack << " " << mode;
+        }
+    }
+}
+
 // Attack and release move in dB at a constant slope given per 10 dB.
 TEST (Limiter, gainRampsAtConstantSlopes)
 {
