@@ -190,6 +190,28 @@ TEST (Limiter, configuringEveryBlockChangesNothing)
     }
 }
 
+// After reset a used limiter behaves exactly like a new one (no reduction, level, filter or history left over).
+TEST (Limiter, resetForgetsEverything)
+{
+    const auto set = torture::makeSet (48000.0, 0.1);
+    // The sweep rises and falls through the reduction, so release, dynamic release and the split all act.
+    const auto& sweep = *std::find_if (set.begin(), set.end(), [] (const auto& x) { return x.name.rfind ("sweep", 0) == 0; });
+    EngineSettings s;
+    s.limLfAttack = 0.6f;
+    s.limTruePeak = 2;
+    s.limThreshold = -12.0f; // a slow level left over from the noise would slow the release
+    auto fresh = makeLimiter (48000.0, s);
+    const auto expected = run (fresh, sweep.left, sweep.right);
+
+    auto used = makeLimiter (48000.0, s);
+    run (used, set.front().left, set.front().right);
+    used.reset();
+    const auto again = run (used, sweep.left, sweep.right);
+    ASSERT_EQ (std::memcmp (again.left.data(), expected.left.data(), again.left.size() * sizeof (float)), 0);
+    ASSERT_EQ (std::memcmp (again.clipDb.data(), expected.clipDb.data(), again.clipDb.size() * sizeof (float)), 0);
+    ASSERT_EQ (std::memcmp (again.grDb.data(), expected.grDb.data(), again.grDb.size() * sizeof (float)), 0);
+}
+
 // Attack and release move in dB at a constant slope given per 10 dB.
 TEST (Limiter, gainRampsAtConstantSlopes)
 {
