@@ -2,6 +2,8 @@
 
 #include "dsp/EngineSettings.h"
 
+#include <cstdint>
+
 // Repairs flat-topped digital clipping: every sample of a clipped run is replaced by its value on a cubic
 // Hermite curve drawn between the unclipped samples around the run. The stage always outputs the sample
 // 128 positions behind the newest one, on or off, so a whole run is in view before its first sample leaves.
@@ -21,23 +23,37 @@ public:
         writeIndex = writeIndex + 1 == kRingSize ? 0 : writeIndex + 1;
         ringL[writeIndex] = left;
         ringR[writeIndex] = right;
+        ++centrePosition;
         const int centre = wrap (writeIndex - kCentreDelay);
-        left = outputFor (ringL, centre);
-        right = outputFor (ringR, centre);
+        left = outputFor (ringL, centre, runL);
+        right = outputFor (ringR, centre, runR);
     }
 
 private:
+    // What is known about the clipped run the centre sample belongs to. Every sample of a run gets the same
+    // verdict and lies on the same cubic, so the run is searched once, not once per sample.
+    struct RunMemo
+    {
+        std::int64_t first = 1, last = 0; // positions of the run's samples covered by this verdict
+        bool repair = false;
+        bool tooLong = false; // rejected for its length: a clipped neighbour of the same sign extends it
+        bool positive = true;
+        float a0 = 0, a1 = 0, m0 = 0, m1 = 0, d = 1;
+    };
+
     static int wrap (int index) { return index < 0 ? index + kRingSize : (index >= kRingSize ? index - kRingSize : index); }
 
-    float outputFor (const float* ring, int centre) const
+    float outputFor (const float* ring, int centre, RunMemo& memo)
     {
         const float x = ring[centre];
         if (! on || (x < 0.0f ? -x : x) < threshold)
             return x;
-        return repair (ring, centre, x);
+        return repair (ring, centre, x, memo);
     }
 
-    float repair (const float* ring, int centre, float x) const;
+    float repair (const float* ring, int centre, float x, RunMemo& memo);
+    float search (const float* ring, int centre, float x, RunMemo& memo) const;
+    static float cubicAt (const RunMemo& memo, std::int64_t position);
 
     bool on = false;
     float threshold = 0.97f;
@@ -47,4 +63,6 @@ private:
     float ringL[kRingSize] {};
     float ringR[kRingSize] {};
     int writeIndex = 0;
+    std::int64_t centrePosition = 0; // counts the samples that reached the centre
+    RunMemo runL, runR;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -161,4 +163,68 @@ TEST (DeClipper, OffIsAPure128SampleDelay)
         ASSERT_EQ (l, expected) << i;
         ASSERT_EQ (r, 0.5f * expected) << i;
     }
+}
+
+namespace
+{
+// The per-sample search written out plainly (with the whole-run and same-sign-anchor rules), to check the
+// stage, which searches each run only once, against it.
+float referenceRepair (const std::vector<float>& x, int c)
+{
+    const float v = x[(size_t) c];
+    if (std::abs (v) < 0.97f)
+        return v;
+    const bool positive = v > 0.0f;
+    const auto at = [&x] (int i) { return i >= 0 && i < (int) x.size() ? x[(size_t) i] : 0.0f; };
+    const auto clipped = [positive] (float s) { return positive ? s >= 0.97f : s <= -0.97f; };
+    int b = 0, f = 0;
+    while (b < 128 && clipped (at (c - 1 - b)))
+        ++b;
+    while (f < 120 && clipped (at (c + 1 + f)))
+        ++f;
+    const int n = b + f + 1;
+    if (clipped (at (c - 1 - b)) || clipped (at (c + 1 + f)) || n > 121)
+        return v;
+    const bool single = n == 1 && std::abs (v) >= 0.999f;
+    bool flat = false;
+    for (int i = c - b; i < c + f; ++i)
+        flat = flat || std::abs (at (i) - at (i + 1)) <= 0.002f;
+    if ((n < 2 && ! single) || (! flat && ! single))
+        return v;
+    const float a0 = at (c - b - 1), a1 = at (c + f + 1);
+    if (positive ? (a0 <= 0.0f || a1 <= 0.0f) : (a0 >= 0.0f || a1 >= 0.0f))
+        return v;
+    float y = std::clamp (hermite (x, c - b, c + f, c), -2.0f, 2.0f);
+    if ((positive && y < 0.0f) || (! positive && y > 0.0f))
+        y = 0.0f;
+    return y;
+}
+} // namespace
+
+TEST (DeClipper, MatchesThePlainPerSampleSearchOnRandomClipping)
+{
+    std::mt19937 rng (42);
+    std::uniform_int_distribution<int> runLength (1, 300), gap (1, 200), kind (0, 3);
+    std::uniform_real_distribution<float> level (-0.9f, 0.9f);
+    std::vector<float> in;
+    while (in.size() < 40000)
+    {
+        for (int k = gap (rng); k > 0; --k)
+            in.push_back (level (rng));
+        const int shape = kind (rng);
+        const float rail = shape == 0 ? -1.0f : 1.0f;
+        for (int k = runLength (rng); k > 0; --k) // flat runs, some with a slightly uneven top
+            in.push_back (shape == 3 ? rail - 0.01f * (float) (k % 3) : rail);
+        if (shape == 2)
+            for (int k = runLength (rng); k > 0; --k) // the other rail right after: a square edge
+                in.push_back (-rail);
+    }
+    const auto out = run (in);
+    int repaired = 0;
+    for (int i = 2; i < (int) in.size() - 130; ++i)
+    {
+        ASSERT_NEAR (out[(size_t) i], referenceRepair (in, i), 1e-5f) << i;
+        repaired += out[(size_t) i] != in[(size_t) i] ? 1 : 0;
+    }
+    EXPECT_GT (repaired, 500); // the case holds enough repairable runs to mean something
 }
