@@ -162,8 +162,9 @@ void Limiter::applySafetyClip (float& left, float& right) noexcept
     float h = a;
     if (a > k && k + 1.0e-9f < c)
     {
+        // y / (1 + y), written so that a y overflowing to infinity still gives 1 rather than NaN.
         const float y = (a - k) / (c - k);
-        h = k + (c - k) * y / (1.0f + y);
+        h = k + (c - k) * (1.0f - 1.0f / (1.0f + y));
     }
 
     if (a > 1.0e-9f && a > h)

@@ -292,7 +292,7 @@ TEST (Limiter, safetyClipHoldsExtremeOvershoots)
         s.limCeiling = ceilingDb;
         auto limiter = makeLimiter (48000.0, s);
         std::vector<float> x (400, 0.0f), y (400, 0.0f);
-        const float levels[] = { 1.0e3f, 1.0e6f, 3.0e9f, 1.01f, 0.9999f, -250.0f };
+        const float levels[] = { 1.0e3f, 1.0e6f, 3.0e9f, 1.01f, 3.0e38f, -250.0f };
         for (size_t i = 0; i < 6; ++i)
         {
             x[10 + 7 * i] = levels[i];
