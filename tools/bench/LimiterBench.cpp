@@ -90,8 +90,12 @@ double truePeakDb (const std::vector<float>& left, const std::vector<float>& rig
 // the plug-in's default limiter settings, per signal and true-peak mode. Printed once; the time is incidental.
 void limiterTruePeakOvershoot (benchmark::State& state)
 {
+    static bool printed = false; // once, also when the run is repeated
     for (auto _ : state)
     {
+        if (printed)
+            continue;
+        printed = true;
         std::printf ("\nLimiter output true peak in dBTP; ceiling -1 dBFS, plug-in defaults, safety clip on\n");
         std::printf ("%-7s %-24s %7s %7s %7s %17s\n", "rate", "signal", "OFF", "2x", "4x", "sample peak max");
         const auto defaults = defaultEngineSettings();
