@@ -8,13 +8,22 @@ const juce::Identifier kActive ("active");
 const juce::Identifier kIndex ("index");
 const juce::Identifier kValid ("valid");
 const juce::Identifier kUiExpanded ("uiExpanded");
-const juce::Identifier kParamTag ("PARAM");
 const juce::Identifier kParamId ("id");
 const juce::Identifier kParamValue ("value");
 
 constexpr float kSlotTolerance = 1.0e-6f;
 
 int clampSlot (int index) { return index <= 0 ? 0 : 1; }
+
+// Every '<' not opening a closing tag, an upper bound on the elements and so on the nesting depth.
+int countElementStarts (const char* text, int length)
+{
+    int count = 0;
+    for (int i = 0; i < length && text[i] != 0; ++i)
+        if (text[i] == '<' && (i + 1 >= length || text[i + 1] != '/'))
+            ++count;
+    return count;
+}
 
 // A saved "PARAM" value is outside input: one that is not a finite number is dropped (the framework then
 // gives that parameter its default, as for any parameter a state leaves out); any other is clamped into the
@@ -23,8 +32,9 @@ void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTr
 {
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
+        // The framework reads a value from every child with an "id", whatever its type.
         auto child = tree.getChild (i);
-        if (! child.hasType (kParamTag) || ! child.hasProperty (kParamValue))
+        if (! child.hasProperty (kParamValue))
             continue;
 
         const double value = child.getProperty (kParamValue);
@@ -134,13 +144,29 @@ void ABSlotStore::getStateInformation (juce::AudioProcessorValueTreeState& param
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> ABSlotStore::readStateXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 kMagic = 0x21324356; // "VC2!", the framework's binary XML wrapping
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic || declaredLength <= 0)
+        return nullptr;
+
+    const int length = juce::jmin (sizeInBytes - 8, declaredLength);
+    if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length)
+        || countElementStarts (bytes + 8, length) > kMaxStateElements)
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
 bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& parameters, const void* data,
                                        int sizeInBytes, bool& uiExpanded)
 {
-    if (data == nullptr)
-        return false;
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return false;
 

@@ -191,6 +191,24 @@ TEST (StatePersistence, dataThatIsNotOurStateChangesNothing)
         { "plain XML without the wrapping", juce::MemoryBlock ("<PARAMETERS/>", 13) },
     };
 
+    juce::String deep ("<PARAMETERS>");
+    for (int i = 0; i < 2000; ++i)
+        deep << "<a>";
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    } unsafe[] = {
+        // The framework's XML reader would run past the end of the text or recurse until the stack ran out.
+        { "invalid UTF-8", wrapRaw (40, "<PARAMETERS><PARAM\xc2\xc2\xc2\xc2 id=\"a\"/></PARAMETERS>") },
+        { "a lead byte at the very end", wrapRaw (13, "<PARAMETERS>\xe3") },
+        { "nesting deeper than any saved state", wrapRaw (deep.getNumBytesAsUTF8(), deep.toRawUTF8()) },
+    };
+
+    for (const auto& c : unsafe)
+        EXPECT_EQ (ABSlotStore::readStateXml (c.bytes.getData(), (int) c.bytes.getSize()), nullptr) << c.what;
+
     for (const auto& c : cases)
     {
         VelmoraCorvaneProcessor p;
@@ -251,7 +269,9 @@ TEST (StatePersistence, restoredParameterValuesAreSanitised)
     p.setParameterPlainValue ("compRatio", 4.0f);
     p.setParameterPlainValue ("deqFreq", 900.0f);
     restore (p, wrap ("<PARAMETERS><PARAM id=\"compRatio\" value=\"nan\"/><PARAM id=\"limOutput\" value=\"1e300\"/>"
-                      "<PARAM id=\"deqFreq\" value=\"-inf\"/><PARAM id=\"preset\" value=\"99\"/></PARAMETERS>"));
+                      "<PARAM id=\"deqFreq\" value=\"-inf\"/><PARAM id=\"preset\" value=\"99\"/>"
+                      "<OTHER id=\"limCeiling\" value=\"nan\"/></PARAMETERS>"));
+    EXPECT_FLOAT_EQ (plain (p, "limCeiling"), -1.0f);
     EXPECT_FLOAT_EQ (plain (p, "compRatio"), 1.5f);
     EXPECT_FLOAT_EQ (plain (p, "limOutput"), 10.0f);
     EXPECT_FLOAT_EQ (plain (p, "deqFreq"), 250.0f);
