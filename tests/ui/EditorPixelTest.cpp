@@ -80,3 +80,76 @@ TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndShorterBars)
     // The rule across the detail page.
     EXPECT_TRUE (near (image.getPixelAt (1250, 392), velui::ink));
 }
+
+TEST_F (EditorFixture, CachedImagesOfTheControlsFollowTheirValues)
+{
+    editor->setDetailView (true);
+    const auto before = snapshot();
+    const auto knob = editor->limCeilingKnob.getBounds();
+
+    setParameter ("limCeiling", -6.0f);
+    const auto after = snapshot();
+
+    int changed = 0;
+    for (int y = knob.getY(); y < knob.getBottom(); ++y)
+        for (int x = knob.getX(); x < knob.getRight(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                ++changed;
+    EXPECT_GT (changed, 100);
+
+    // Nothing else moved: the neighbouring knob is the same pixel for pixel.
+    const auto neighbour = editor->limVernierKnob.getBounds();
+    for (int y = neighbour.getY(); y < neighbour.getBottom(); y += 3)
+        for (int x = neighbour.getX(); x < neighbour.getRight(); x += 3)
+            ASSERT_EQ (before.getPixelAt (x, y), after.getPixelAt (x, y));
+}
+
+TEST (EditorKnobCache, CopiedKnobBodyMatchesTheDrawnOne)
+{
+    velui::LookAndFeel lookAndFeel (velui::sage, velui::paper);
+    const juce::Rectangle<float> faces[] = { { 2.0f, 2.0f, 100.0f, 50.0f }, { 2.0f, 2.0f, 62.0f, 40.0f },
+                                             { 2.0f, 2.0f, 91.0f, 50.0f } };
+
+    for (const auto& face : faces)
+    {
+        for (float position : { 0.0f, 0.37f, 1.0f })
+        {
+            juce::Image drawn (juce::Image::ARGB, 110, 60, true), copied (juce::Image::ARGB, 110, 60, true);
+            for (auto* image : { &drawn, &copied })
+            {
+                juce::Graphics g (*image);
+                g.fillAll (velui::paper);
+            }
+            {
+                juce::Graphics g (drawn);
+                velui::LookAndFeel::drawKnob (g, face, position, velui::Knob::rotaryStartAngle,
+                                              velui::Knob::rotaryEndAngle, true);
+            }
+            for (int pass = 0; pass < 2; ++pass) // the second pass uses the stored body
+            {
+                juce::Graphics g (copied);
+                g.fillAll (velui::paper);
+                lookAndFeel.drawCachedKnob (g, face, position, velui::Knob::rotaryStartAngle,
+                                            velui::Knob::rotaryEndAngle, true);
+            }
+
+            int worst = 0;
+            juce::Point<int> where;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 110; ++x)
+                {
+                    const auto a = drawn.getPixelAt (x, y), b = copied.getPixelAt (x, y);
+                    const auto d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                               std::abs (a.getBlue() - b.getBlue()) });
+                    if (d > worst)
+                    {
+                        worst = d;
+                        where = { x, y };
+                    }
+                }
+            EXPECT_LE (worst, 2) << face.toString() << " at " << position << ", pixel " << where.toString()
+                                 << " " << drawn.getPixelAt (where.x, where.y).toString() << " / "
+                                 << copied.getPixelAt (where.x, where.y).toString();
+        }
+    }
+}

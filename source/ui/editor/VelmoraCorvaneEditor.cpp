@@ -181,6 +181,12 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     setResizable (false, false);
     setOpaque (true);
 
+    // Every tick repaints the whole editor, but the children only change when they repaint themselves (a value,
+    // a hover, a click), which clears their cached image; in between they are copied, not drawn again.
+    for (auto* c : getChildren())
+        if (c != tooltipWindow.get())
+            c->setBufferedToImage (true);
+
     hintBar.setText ("Hover any control to read what it does.",
                      juce::String::fromUTF8 (u8"各コントロールにマウスを重ねると説明が表示されます。"));
 

@@ -271,11 +271,70 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         g.fillEllipse (r);
     }
 
-    drawKnob (g, r, sliderPos, rotaryStartAngle, rotaryEndAngle, enabled);
+    drawCachedKnob (g, r, sliderPos, rotaryStartAngle, rotaryEndAngle, enabled);
+}
+
+namespace
+{
+    // The scale of the knob drawing: designed for a 27.5 px radius and scaled to the bounds within limits.
+    float knobScale (juce::Rectangle<float> r)
+    {
+        return juce::jlimit (0.4f, 1.0f, juce::jmin (r.getWidth(), r.getHeight()) * 0.5f / 27.5f);
+    }
+
+    // 1. Drop shadow: six stacked discs, darker towards the knob.
+    void drawKnobShadow (juce::Graphics& g, juce::Rectangle<float> r)
+    {
+        const auto c = r.getCentre();
+        const auto s = knobScale (r);
+        g.setColour (juce::Colour (0x0417140fu));
+        for (int i = 6; i >= 1; --i)
+            fillCircle (g, { c.x, c.y + 1.7f * s }, 17.9f * s + 0.22f * s * (float) i);
+    }
 }
 
 void LookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float sliderPos, float startAngle,
                             float endAngle, bool enabled)
+{
+    drawKnobBody (g, r, true);
+    drawKnobValue (g, r, sliderPos, startAngle, endAngle, enabled);
+}
+
+void LookAndFeel::drawCachedKnob (juce::Graphics& g, juce::Rectangle<float> r, float sliderPos, float startAngle,
+                                  float endAngle, bool enabled)
+{
+    // The body does not depend on the value, so it is drawn once per size and copied afterwards. The copy lands
+    // on whole pixels only when the face does and the context does not scale; otherwise everything is drawn.
+    const bool pixelAligned = r.getX() == std::floor (r.getX()) && r.getY() == std::floor (r.getY())
+                              && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+
+    if (! pixelAligned || r.isEmpty())
+    {
+        drawKnob (g, r, sliderPos, startAngle, endAngle, enabled);
+        return;
+    }
+
+    constexpr int margin = 4;
+    const auto key = juce::Point<float> (r.getWidth(), r.getHeight());
+    auto it = std::find_if (knobBodies.begin(), knobBodies.end(), [key] (const auto& b) { return b.first == key; });
+
+    if (it == knobBodies.end())
+    {
+        juce::Image body (juce::Image::ARGB, (int) std::ceil (r.getWidth()) + 2 * margin,
+                          (int) std::ceil (r.getHeight()) + 2 * margin, true, juce::SoftwareImageType());
+        juce::Graphics bg (body);
+        drawKnobBody (bg, r.withPosition ((float) margin, (float) margin), false);
+        knobBodies.emplace_back (key, body);
+        it = std::prev (knobBodies.end());
+    }
+
+    drawKnobShadow (g, r);
+    g.setOpacity (1.0f); // an image is drawn with the alpha of the current colour
+    g.drawImageAt (it->second, (int) r.getX() - margin, (int) r.getY() - margin);
+    drawKnobValue (g, r, sliderPos, startAngle, endAngle, enabled);
+}
+
+void LookAndFeel::drawKnobBody (juce::Graphics& g, juce::Rectangle<float> r, bool withShadow)
 {
     using juce::Colour;
     using juce::PathStrokeType;
@@ -285,12 +344,11 @@ void LookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float s
     const auto s = juce::jlimit (0.4f, 1.0f, juce::jmin (r.getWidth(), r.getHeight()) * 0.5f / 27.5f);
     const auto R = 17.9f * s;
     const auto Rc = 13.9f * s;
-    const auto a = startAngle + sliderPos * (endAngle - startAngle);
 
-    // 1. Drop shadow: six stacked discs, darker towards the knob.
-    g.setColour (Colour (0x0417140fu));
-    for (int i = 6; i >= 1; --i)
-        fillCircle (g, { c.x, c.y + 1.7f * s }, R + 0.22f * s * (float) i);
+    // 1. The shadow's 4/255 alpha would lose its colour in an image of its own, so a stored body leaves it out
+    // and it is drawn directly.
+    if (withShadow)
+        drawKnobShadow (g, r);
 
     // 2. Body.
     {
@@ -346,6 +404,18 @@ void LookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float s
     strokeArc (g, c, 0.92f * Rc, 3.25f, 5.95f, s, PathStrokeType::butt);
     g.setColour (Colour (0x599bb0a1u));
     strokeCircle (g, c, Rc, 0.8f * s);
+}
+
+void LookAndFeel::drawKnobValue (juce::Graphics& g, juce::Rectangle<float> r, float sliderPos, float startAngle,
+                                 float endAngle, bool enabled)
+{
+    using juce::Colour;
+    using juce::PathStrokeType;
+
+    const auto c = r.getCentre();
+    const auto s = juce::jlimit (0.4f, 1.0f, juce::jmin (r.getWidth(), r.getHeight()) * 0.5f / 27.5f);
+    const auto R = 17.9f * s;
+    const auto a = startAngle + sliderPos * (endAngle - startAngle);
 
     // 11. Value ring, absent at the minimum.
     if (a > startAngle + 0.001f)

@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 namespace velui
 {
 
@@ -60,6 +63,14 @@ public:
     // The knob face alone, drawn into r (the slider bounds less 2 px each side); used by drawRotarySlider.
     static void drawKnob (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle,
                           float endAngle, bool enabled);
+    // Steps of drawKnob: the body (shadow, knurling, cap; independent of the value), then ring and pointer.
+    static void drawKnobBody (juce::Graphics&, juce::Rectangle<float> r, bool withShadow);
+    static void drawKnobValue (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle,
+                               float endAngle, bool enabled);
+    // drawKnob with the body copied from an image drawn once per face size (whole-pixel faces, unscaled
+    // contexts); the editor repaints every knob 24 times a second.
+    void drawCachedKnob (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle,
+                         float endAngle, bool enabled);
 
 private:
     void drawFlatButtonBackground (juce::Graphics&, juce::Button&, bool highlighted, bool down) const;
@@ -67,6 +78,7 @@ private:
 
     juce::Colour accent;
     juce::Colour onAccent;
+    std::vector<std::pair<juce::Point<float>, juce::Image>> knobBodies; // by face width and height
 };
 
 // The accent and on-accent of the velui::LookAndFeel that draws `component`; ink and paper under any other class.

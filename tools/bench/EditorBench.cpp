@@ -1,0 +1,52 @@
+// One full repaint of the editor (every painter and every child) into a software image, per view: the work
+// the 41 ms refresh does on the message thread.
+#include "plugin/VelmoraCorvaneProcessor.h"
+#include "ui/editor/VelmoraCorvaneEditor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+// `allChildrenChanged`: every child is invalidated first, so each is drawn again, as after a change of every control.
+void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChanged)
+{
+    VelmoraCorvaneProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    // Typical readings, so every bar and figure has something to draw.
+    auto& t = processor.telemetry;
+    t.inPeakDb[0] = -6.0f;
+    t.inPeakDb[1] = -8.0f;
+    t.outPeakDb[0] = -1.2f;
+    t.outPeakDb[1] = -1.5f;
+    t.inMomentaryLufs = -16.0f;
+    t.outMomentaryLufs = -11.0f;
+    t.compGrDb = 2.4f;
+    t.limGrDb = 1.1f;
+
+    VelmoraCorvaneEditor editor (processor);
+    editor.setDetailView (detail);
+    editor.refreshDisplay();
+
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        if (allChildrenChanged)
+            for (auto* child : editor.getChildren())
+                child->repaint();
+
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (500, 200));
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE (editorRepaint, compact, false, false)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detail, true, false)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChanged, false, true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChanged, true, true)->Unit (benchmark::kMillisecond);
