@@ -1,6 +1,8 @@
 #include "plugin/ABSlotStore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -23,6 +25,29 @@ int countElementStarts (const char* text, int length)
         if (text[i] == '<' && (i + 1 >= length || text[i + 1] != '/'))
             ++count;
     return count;
+}
+
+// Text may name an attribute twice. The framework reads the first and writes the last, so a project would
+// reopen differently from how it was restored; keep only the first, everywhere in the tree.
+void dropDuplicateProperties (juce::ValueTree tree)
+{
+    const int count = tree.getNumProperties();
+    std::vector<std::pair<juce::Identifier, juce::var>> firsts;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (std::none_of (firsts.begin(), firsts.end(), [&] (const auto& p) { return p.first == name; }))
+            firsts.emplace_back (name, tree.getProperty (name));
+    }
+    if ((int) firsts.size() != count)
+    {
+        tree.removeAllProperties (nullptr);
+        for (const auto& [name, value] : firsts)
+            tree.setProperty (name, value, nullptr);
+    }
+
+    for (auto child : tree)
+        dropDuplicateProperties (child);
 }
 
 // A saved "PARAM" value is outside input: one that is not a finite number is dropped (the framework then
@@ -173,6 +198,7 @@ bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& param
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return false;
+    dropDuplicateProperties (tree);
 
     const auto abInTree = tree.getChildWithName (kAbTag);
     const auto ab = abInTree.createCopy();

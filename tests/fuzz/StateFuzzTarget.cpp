@@ -91,6 +91,21 @@ struct Snapshot
     }
 };
 
+// Names the first difference between two snapshots, for the crash report.
+void printDifference (const Snapshot& a, const Snapshot& b, StateHost& host)
+{
+    for (size_t i = 0; i < a.values.size() && i < b.values.size(); ++i)
+        if (a.values[i] != b.values[i])
+            std::fprintf (stderr, "state fuzz: parameter %s: %g vs %g\n",
+                          host.getParameters()[(int) i]->getName (64).toRawUTF8(), (double) a.values[i], (double) b.values[i]);
+    for (int s = 0; s < 2; ++s)
+        if (a.slots[s] != b.slots[s] || a.valid[s] != b.valid[s])
+            std::fprintf (stderr, "state fuzz: slot %d differs (%d vs %d entries, valid %d vs %d)\n", s,
+                          (int) a.slots[s].size(), (int) b.slots[s].size(), (int) a.valid[s], (int) b.valid[s]);
+    std::fprintf (stderr, "state fuzz: active %d vs %d, uiExpanded %d vs %d, lastPresetIndex %d vs %d\n", a.active,
+                  b.active, (int) a.uiExpanded, (int) b.uiExpanded, a.lastPresetIndex, b.lastPresetIndex);
+}
+
 [[noreturn]] void fail (const char* what)
 {
     std::fprintf (stderr, "state fuzz: %s\n", what);
@@ -190,8 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! host.accepted)
     {
-        if (! (Snapshot (host) == before))
+        const Snapshot after (host);
+        if (! (after == before))
+        {
+            printDifference (before, after, host);
             fail ("rejected data changed the state");
+        }
         return 0;
     }
 
@@ -204,8 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     other.setStateInformation (bytes.getData(), (int) bytes.getSize());
     if (! other.accepted)
         fail ("a saved state was rejected");
-    if (! (Snapshot (other) == Snapshot (host)))
+    const Snapshot saved (host), reopened (other);
+    if (! (reopened == saved))
+    {
+        printDifference (saved, reopened, host);
         fail ("save and restore gave a different state");
+    }
 
     // Switching to the other slot and back pushes restored slot values into the parameters.
     const int active = host.abSlots.getActiveSlot();

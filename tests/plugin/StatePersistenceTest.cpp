@@ -328,3 +328,18 @@ TEST (StatePersistence, olderAndForeignAbShapes)
         EXPECT_FLOAT_EQ (plain (*p, "compKnee"), live);
     }
 }
+
+// An attribute named twice: the framework reads the first and would write the last; the first must stay.
+TEST (StatePersistence, attributesNamedTwiceReopenAsRestored)
+{
+    VelmoraCorvaneProcessor p;
+    restore (p, wrap ("<PARAMETERS><PARAM id=\"limAttack\" value=\"2\" value=\"5\"/>"
+                      "<AB active=\"0\"><SLOT index=\"1\" valid=\"1\" compKnee=\"0.5\" compKnee=\"0.25\"/></AB></PARAMETERS>"));
+    EXPECT_FLOAT_EQ (plain (p, "limAttack"), 2.0f);
+
+    VelmoraCorvaneProcessor reopened;
+    restore (reopened, save (p));
+    EXPECT_FLOAT_EQ (plain (reopened, "limAttack"), 2.0f);
+    ASSERT_EQ (reopened.abSlots.getSlot (1).size(), 1);
+    EXPECT_FLOAT_EQ (reopened.abSlots.getSlot (1)[0].value, 0.5f);
+}
