@@ -1,0 +1,20 @@
+#pragma once
+
+// Counts heap calls and blocking calls made by one thread between arm() and disarm(). The counting comes from
+// replacement allocation functions and interposed pthread calls linked into this test program only (Linux).
+
+namespace audioguard
+{
+struct Counts
+{
+    long allocations = 0; // operator new/delete, malloc, calloc, realloc, free and the aligned forms
+    long locks = 0;       // mutex, rwlock, spin lock, condition and semaphore waits, sched_yield, sleeps
+    const char* firstCall = nullptr;
+};
+
+// Starts counting on the calling thread. With CORVANE_RT_ABORT=1 in the environment the first counted call
+// aborts instead, so a debugger shows who made it.
+void arm();
+// Stops counting on the calling thread and returns what was counted since arm().
+Counts disarm();
+} // namespace audioguard

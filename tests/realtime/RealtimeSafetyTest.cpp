@@ -1,0 +1,163 @@
+// The audio thread never allocates, frees, locks or waits inside processBlock, whatever the host automates,
+// whatever the block size and rate, while the editor is open and the message thread does what a session does.
+#include "AudioThreadGuard.h"
+
+#include "plugin/VelmoraCorvaneProcessor.h"
+#include "support/HostSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+// Blocks per sample rate; CORVANE_RT_BLOCKS sets a longer run by hand.
+int blocksPerRate()
+{
+    const char* env = std::getenv ("CORVANE_RT_BLOCKS");
+    return env != nullptr ? juce::jmax (1, std::atoi (env)) : 160;
+}
+
+struct Finding
+{
+    long allocations = 0, locks = 0, blocks = 0, samples = 0;
+    const char* firstCall = nullptr;
+    double firstRate = 0.0;
+    int firstBlockSize = 0;
+};
+
+// Keeps the compiler from removing an allocation whose result is never used.
+void escape (void* p)
+{
+    asm volatile ("" : : "g"(p) : "memory");
+}
+
+// The host's audio thread: per block, random automation of every parameter and a random block of the torture
+// programme, then processBlock with the guard armed around it alone.
+Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks)
+{
+    juce::Random random (1234);
+    hostsim::RandomAutomation automation (processor, random);
+    hostsim::TortureProgramme programme (random);
+    constexpr int kMaxBlock = 4096;
+    juce::AudioBuffer<float> storage (2, kMaxBlock);
+    juce::MidiBuffer midi;
+    Finding finding;
+
+    for (double rate : hostsim::sampleRates())
+    {
+        processor.setRateAndBufferSizeDetails (rate, kMaxBlock);
+        processor.prepareToPlay (rate, kMaxBlock);
+        programme.setSampleRate (rate);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            automation.moveAll();
+            const int n = hostsim::randomBlockSize (random, kMaxBlock);
+            programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
+            juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, 0, n);
+
+            audioguard::arm();
+            processor.processBlock (block, midi);
+            const auto counts = audioguard::disarm();
+
+            if ((counts.allocations > 0 || counts.locks > 0) && finding.firstCall == nullptr)
+            {
+                finding.firstCall = counts.firstCall;
+                finding.firstRate = rate;
+                finding.firstBlockSize = n;
+            }
+            finding.allocations += counts.allocations;
+            finding.locks += counts.locks;
+            ++finding.blocks;
+            finding.samples += n;
+        }
+        processor.releaseResources();
+    }
+    return finding;
+}
+} // namespace
+
+TEST (RealtimeSafety, TheGuardCountsAllocationsAndLocksOnTheArmedThreadOnly)
+{
+    std::mutex mutex;
+    audioguard::arm();
+    auto* p = new int (3);
+    escape (p);
+    delete p;
+    void* m = std::malloc (16);
+    escape (m);
+    std::free (m);
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+    }
+    std::thread other ([&] {
+        std::lock_guard<std::mutex> lock (mutex);
+        auto* q = new int (4);
+        escape (q);
+        delete q;
+    });
+    other.join(); // creating and joining the thread counts here too, at least as much as above
+    const auto counts = audioguard::disarm();
+    EXPECT_GE (counts.allocations, 4);
+    EXPECT_GE (counts.locks, 1);
+
+    audioguard::arm();
+    std::thread quiet ([] { delete new int (5); });
+    const auto whileOtherRuns = audioguard::disarm();
+    quiet.join();
+    EXPECT_EQ (whileOtherRuns.locks, 0) << "another thread's calls must not count";
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
+{
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+    VelmoraCorvaneProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    std::atomic<bool> audioDone { false };
+    Finding finding;
+    std::thread audio ([&] {
+        finding = runAudioThread (processor, blocksPerRate());
+        audioDone = true;
+    });
+
+    // The message thread meanwhile: timers (preset watcher, editor refresh), painting, A/B, COPY, resets and
+    // the state calls.
+    int tick = 0;
+    while (! audioDone)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        switch (tick++ % 6)
+        {
+            case 0: processor.abSlots.selectSlot (processor.parameters, 1); break;
+            case 1: processor.resetClipLatches(); break;
+            case 2: processor.abSlots.copyActiveToOther (processor.parameters); break;
+            case 3: processor.requestIntegratedReset(); break;
+            case 4: processor.abSlots.selectSlot (processor.parameters, 0); break;
+            default:
+            {
+                juce::MemoryBlock state;
+                processor.getStateInformation (state);
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+            }
+        }
+    }
+    audio.join();
+    editor.reset();
+
+    EXPECT_GT (finding.blocks, 0);
+    EXPECT_EQ (finding.allocations, 0) << "first: " << (finding.firstCall ? finding.firstCall : "-") << " at "
+                                       << finding.firstRate << " Hz, block of " << finding.firstBlockSize;
+    EXPECT_EQ (finding.locks, 0) << "first: " << (finding.firstCall ? finding.firstCall : "-") << " at "
+                                 << finding.firstRate << " Hz, block of " << finding.firstBlockSize;
+    std::cout << "  " << finding.blocks << " blocks, " << finding.samples << " samples, " << tick
+              << " message-thread rounds" << std::endl;
+}
