@@ -2,13 +2,16 @@
 // without a window. With --audio the file is played through the processor first (the editor ticks every 41 ms
 // of audio), so the meters show real readings.
 //
-//   corvane-snapshot [--audio FILE] [--compact compact.png] [--detail detail.png] [--set id=value ...]
+//   corvane-snapshot [--audio FILE | --demo [--seconds S]] [--compact compact.png] [--detail detail.png]
+//                    [--set id=value ...]
+#include "DemoProgramme.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "ui/editor/VelmoraCorvaneEditor.h"
 #include "ui/kit/Snapshot.h"
 
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -17,8 +20,10 @@ constexpr int blockSize = 512;
 
 void usage()
 {
-    std::cerr << "usage: corvane-snapshot [--audio FILE] [--compact PNG] [--detail PNG] [--set id=value ...]\n"
+    std::cerr << "usage: corvane-snapshot [--audio FILE | --demo [--seconds S]] [--compact PNG] [--detail PNG]\n"
+                 "                        [--set id=value ...]\n"
                  "  --audio    play a WAV/AIFF/FLAC file through the processor before rendering\n"
+                 "  --demo     play the renderer's demo programme instead (first S seconds, default 8)\n"
                  "  --compact  compact view output (default compact.png)\n"
                  "  --detail   detail view output (default detail.png)\n"
                  "  --set      set a parameter in its own unit before playing (repeatable)\n";
@@ -37,38 +42,50 @@ bool setParameter (VelmoraCorvaneProcessor& processor, const juce::String& assig
     return true;
 }
 
-// Plays the file in blocks of 512 samples (mono files feed both channels) and ticks the editor every 41 ms.
-bool play (VelmoraCorvaneProcessor& processor, VelmoraCorvaneEditor& editor, const juce::File& file)
+// Reads a whole WAV/AIFF/FLAC file; mono feeds both channels.
+bool readFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr)
+    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
     {
         std::cerr << "corvane-snapshot: cannot read " << file.getFullPathName() << "\n";
         return false;
     }
 
-    const auto sampleRate = reader->sampleRate;
+    const auto length = (int) reader->lengthInSamples;
+    audio.setSize (2, length);
+    audio.clear();
+    reader->read (&audio, 0, length, 0, true, true);
+    if (reader->numChannels == 1)
+        audio.copyFrom (1, 0, audio, 0, 0, length);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+
+// Plays the audio through the processor in blocks of 512 samples and ticks the editor every 41 ms of audio.
+void play (VelmoraCorvaneProcessor& processor, VelmoraCorvaneEditor& editor, const juce::AudioBuffer<float>& audio,
+           double sampleRate)
+{
     processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    const auto samplesPerTick = (juce::int64) (sampleRate * refreshIntervalMs / 1000.0);
-    juce::int64 sinceTick = 0;
+    const auto samplesPerTick = (int) (sampleRate * refreshIntervalMs / 1000.0);
+    int sinceTick = 0;
 
-    for (juce::int64 position = 0; position < reader->lengthInSamples; position += blockSize)
+    for (int position = 0; position < audio.getNumSamples(); position += blockSize)
     {
-        const auto n = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - position);
-        buffer.clear();
-        reader->read (&buffer, 0, n, position, true, true);
-        if (reader->numChannels == 1)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+        const auto n = juce::jmin (blockSize, audio.getNumSamples() - position);
+        buffer.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, audio, ch, position, n);
         processor.processBlock (buffer, midi);
 
-        sinceTick += blockSize;
+        sinceTick += n;
         if (sinceTick >= samplesPerTick)
         {
             sinceTick -= samplesPerTick;
@@ -77,7 +94,6 @@ bool play (VelmoraCorvaneProcessor& processor, VelmoraCorvaneEditor& editor, con
     }
 
     editor.refreshDisplay();
-    return true;
 }
 
 bool write (VelmoraCorvaneEditor& editor, bool detail, const juce::File& file)
@@ -97,6 +113,8 @@ int main (int argc, char** argv)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     juce::File audio, compact = cwd.getChildFile ("compact.png"), detail = cwd.getChildFile ("detail.png");
     juce::StringArray assignments;
+    bool demo = false;
+    double demoSeconds = 8.0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -109,6 +127,10 @@ int main (int argc, char** argv)
             compact = cwd.getChildFile (argv[++i]);
         else if (arg == "--detail" && hasValue)
             detail = cwd.getChildFile (argv[++i]);
+        else if (arg == "--demo")
+            demo = true;
+        else if (arg == "--seconds" && hasValue)
+            demoSeconds = juce::jlimit (0.5, 600.0, juce::String (argv[++i]).getDoubleValue());
         else if (arg == "--set" && hasValue)
             assignments.add (argv[++i]);
         else
@@ -138,9 +160,23 @@ int main (int argc, char** argv)
 
         VelmoraCorvaneEditor editor (processor);
 
-        if (audio != juce::File() && ! play (processor, editor, audio))
-            status = 1;
-        else if (! write (editor, false, compact) || ! write (editor, true, detail))
+        juce::AudioBuffer<float> programme;
+        double sampleRate = 48000.0;
+
+        if (demo)
+        {
+            sampleRate = 48000.0;
+            programme = makeDemoProgramme (sampleRate, demoSeconds);
+        }
+        else if (audio != juce::File() && ! readFile (audio, programme, sampleRate))
+        {
+            return 1;
+        }
+
+        if (programme.getNumSamples() > 0)
+            play (processor, editor, programme, sampleRate);
+
+        if (! write (editor, false, compact) || ! write (editor, true, detail))
             status = 1;
     }
 
