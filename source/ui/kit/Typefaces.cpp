@@ -26,25 +26,37 @@ juce::MemoryBlock typefaceData (int index)
     return {};
 }
 
-const Typefaces& typefaces()
+namespace
 {
-    // A function-local static: created once, thread-safe, released at unload.
-    static const Typefaces table = []
+    // Created on first use. Released with the framework's other shut-down objects (when the last plug-in
+    // instance goes, before the module unloads), so no glyph outlives the framework; created again if a font
+    // is asked for after that.
+    struct TypefaceTable : private juce::DeletedAtShutdown
     {
-        Typefaces faces;
-
-        for (int i = 0; i < (int) faces.size(); ++i)
+        TypefaceTable()
         {
-            auto data = typefaceData (i);
+            for (int i = 0; i < (int) faces.size(); ++i)
+            {
+                auto data = typefaceData (i);
 
-            if (! data.isEmpty())
-                faces[(size_t) i] = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+                if (! data.isEmpty())
+                    faces[(size_t) i] = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+            }
         }
 
-        return faces;
-    }();
+        ~TypefaceTable() override { clearSingletonInstance(); }
 
-    return table;
+        Typefaces faces;
+
+        JUCE_DECLARE_SINGLETON (TypefaceTable, false)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (TypefaceTable)
+}
+
+const Typefaces& typefaces()
+{
+    return TypefaceTable::getInstance()->faces; // the singleton's creation is locked, so any thread may ask
 }
 
 } // namespace velui

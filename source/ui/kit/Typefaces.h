@@ -8,7 +8,8 @@ namespace velui
 {
 
 // The four built-in faces, in this order: Noto Sans JP Regular, Noto Sans JP Bold, Space Grotesk Medium,
-// Space Grotesk Bold. Created from the compiled-in font data on first use and kept for the life of the process.
+// Space Grotesk Bold. Created from the compiled-in font data on first use, released with the framework's
+// shut-down objects (so no glyph outlives the framework) and created again if asked for after that.
 // A face whose data is missing from the build is null; fonts then fall back to the framework's default face.
 using Typefaces = std::array<juce::Typeface::Ptr, 4>;
 const Typefaces& typefaces();
