@@ -26,6 +26,7 @@ TEST (EditorLifetime, HundredOpenCloseCyclesWhileAudioRuns)
     processor.setPlayConfigDetails (2, 2, 48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
     const auto before = stateWithoutView (processor);
+    const auto desktopComponents = juce::Desktop::getInstance().getNumComponents();
     ASSERT_TRUE (before.isNotEmpty());
 
     std::atomic<bool> running { true };
@@ -65,5 +66,6 @@ TEST (EditorLifetime, HundredOpenCloseCyclesWhileAudioRuns)
 
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
     EXPECT_EQ (stateWithoutView (processor), before);
 }

@@ -45,6 +45,10 @@ TEST_F (EditorFixture, CompactSnapshotShowsMeterFillLampAndStageDiscs)
     EXPECT_TRUE (near (image.getPixelAt (262 + 14, 195), velui::sage));
     EXPECT_TRUE (near (image.getPixelAt (440 + 14, 195), velui::rule));
 
+    // The status line's rule at H - 60 and the note line under the switches.
+    EXPECT_TRUE (near (image.getPixelAt (600, 432), velui::rule, 12));
+    EXPECT_GT (uitest::countPixels (image, { 262, 395, 300, 16 }, velui::inkMuted, 60), 20);
+
     // Background, brand panel and the rule under the hint bar.
     EXPECT_TRUE (near (image.getPixelAt (250, 300), velui::paper));
     EXPECT_TRUE (near (image.getPixelAt (100, 250), velui::sage, 20));
@@ -77,6 +81,10 @@ TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndShorterBars)
     EXPECT_TRUE (near (image.getPixelAt (1200, 778), velui::rule, 12));
     EXPECT_TRUE (near (image.getPixelAt (1200, 806), velui::ink, 12));
     EXPECT_TRUE (near (image.getPixelAt (1200, 890), velui::rule, 12));
+    // The status line's rule at H - 60; no note line where the detail page starts.
+    EXPECT_TRUE (near (image.getPixelAt (600, 952), velui::rule, 12));
+    EXPECT_EQ (uitest::countPixels (image, { 262, 396, 300, 3 }, velui::inkMuted, 60), 0);
+
     // The rule across the detail page.
     EXPECT_TRUE (near (image.getPixelAt (1250, 392), velui::ink));
 }

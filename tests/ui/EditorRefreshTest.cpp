@@ -90,6 +90,13 @@ TEST_F (EditorFixture, StatusTextShowsBypassEmphasisedOverAutoHandoff)
     EXPECT_TRUE (editor->topBar.getStatusText().isEmpty());
 }
 
+TEST_F (EditorFixture, TheTimerRefreshesWithinAFewTicks)
+{
+    processor.telemetry.outPeakDb[0] = -7.0f;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_FLOAT_EQ (editor->getDisplay().outLevelDb[0], -7.0f);
+}
+
 TEST (EditorFormat, StatusAndSignalFlowFormatLines)
 {
     const auto dot = juce::String::fromUTF8 (u8"\u00b7");
