@@ -2,8 +2,10 @@
 
 #include "ExpectedIdentity.h"
 
+#include <atomic>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -61,6 +63,13 @@ int HostCheck::run()
 
     checkProcessing();
     checkStateRoundTrip();
+
+    checkRatesAndBlockSizes();
+    checkParametersFromAnotherThread();
+    checkStateWhileProcessing();
+    checkEditorWhileProcessing();
+    checkReleaseAndProcessAgain();
+    checkBusLayoutQueries();
     return failures;
 }
 

@@ -21,6 +21,16 @@ private:
     void checkProcessing();
     void checkStateRoundTrip();
 
+    // What a strict validator adds: every rate with block sizes 1 to 8192, fixed and changing; parameters set
+    // from another thread, state saved and restored, and the editor created and destroyed, all while an audio
+    // thread processes; processing again after releaseResources; bus-layout queries.
+    void checkRatesAndBlockSizes();
+    void checkParametersFromAnotherThread();
+    void checkStateWhileProcessing();
+    void checkEditorWhileProcessing();
+    void checkReleaseAndProcessAgain();
+    void checkBusLayoutQueries();
+
     // Runs a sine through the instance; returns whether every output sample was finite and the output not silent.
     bool processSine (juce::AudioPluginInstance&, double sampleRate, int blockSize, int numSamples);
 
