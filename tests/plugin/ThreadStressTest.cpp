@@ -5,6 +5,7 @@
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "support/HostSimulation.h"
+#include "ui/editor/VelmoraCorvaneEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     processor.setRateAndBufferSizeDetails (48000.0, 1024);
     processor.prepareToPlay (48000.0, 1024);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
+    auto* corvaneEditor = dynamic_cast<VelmoraCorvaneEditor*> (editor.get());
+    ASSERT_NE (corvaneEditor, nullptr);
 
     std::atomic<bool> stop { false };
     std::atomic<long> blocks { 0 };
@@ -45,7 +47,13 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     for (int round = 0; round < kRounds; ++round)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (4);
-        auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        corvaneEditor->refreshDisplay();
+        if (round % 4 == 0)
+        {
+            if (round % 32 == 16)
+                corvaneEditor->setDetailView (! corvaneEditor->isDetailView());
+            auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        }
         switch (round % 8)
         {
             case 0: processor.abSlots.selectSlot (processor.parameters, 1); break;

@@ -4,6 +4,7 @@
 
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "support/HostSimulation.h"
+#include "ui/editor/VelmoraCorvaneEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
 
     VelmoraCorvaneProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
+    auto* corvaneEditor = dynamic_cast<VelmoraCorvaneEditor*> (editor.get());
+    ASSERT_NE (corvaneEditor, nullptr);
 
     std::atomic<bool> audioDone { false };
     Finding finding;
@@ -128,12 +130,15 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
         audioDone = true;
     });
 
-    // The message thread meanwhile: timers (preset watcher, editor refresh), painting, A/B, COPY, resets and
-    // the state calls.
+    // The message thread meanwhile: timers (preset watcher, editor refresh), refreshing and painting both
+    // views, A/B, COPY, resets and the state calls.
     int tick = 0;
     while (! audioDone)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        corvaneEditor->refreshDisplay();
+        if (tick % 16 == 15)
+            corvaneEditor->setDetailView (! corvaneEditor->isDetailView());
         auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         switch (tick++ % 6)
         {
