@@ -10,6 +10,7 @@ const juce::Identifier kActive ("active");
 const juce::Identifier kIndex ("index");
 const juce::Identifier kValid ("valid");
 const juce::Identifier kUiExpanded ("uiExpanded");
+const juce::Identifier kParamTag ("PARAM");
 const juce::Identifier kParamId ("id");
 const juce::Identifier kParamValue ("value");
 
@@ -52,13 +53,20 @@ void dropDuplicateProperties (juce::ValueTree tree)
 
 // A saved "PARAM" value is outside input: one that is not a finite number is dropped (the framework then
 // gives that parameter its default, as for any parameter a state leaves out); any other is clamped into the
-// parameter's range here, so the framework never converts a number a float cannot hold.
+// parameter's range here, so the framework never converts a number a float cannot hold. Children of any
+// other type are dropped: we never write them, and the framework would read a value from any child with an
+// "id" and then save the stranger back into the project.
 void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
 {
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
-        // The framework reads a value from every child with an "id", whatever its type.
         auto child = tree.getChild (i);
+        if (child.getType() != kParamTag)
+        {
+            tree.removeChild (i, nullptr);
+            continue;
+        }
+
         if (! child.hasProperty (kParamValue))
             continue;
 
