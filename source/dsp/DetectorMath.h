@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Level and smoothing helpers shared by the detectors of the dynamic EQ and the compressor.
+// Level and smoothing helpers shared by the detectors of the dynamic EQ, the compressor and the limiter.
 struct DetectorMath
 {
     // One-pole smoothing coefficient for a time constant in seconds.

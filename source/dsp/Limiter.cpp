@@ -1,5 +1,7 @@
 #include "dsp/Limiter.h"
 
+#include "dsp/DetectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,9 +9,7 @@ namespace
 {
 constexpr float kSafetyClipDecay = 0.9995f;
 
-float dbToGain (float db) noexcept { return std::exp (db * 0.115129255f); } // ln 10 / 20
 float gainToDb (float gain) noexcept { return 6.02059991f * std::log2 (std::max (1.0e-12f, gain)); } // 20 log10 2
-double onePole (double seconds, double fs) { return 1.0 - std::exp (-1.0 / (seconds * fs)); }
 } // namespace
 
 Limiter::Limiter()
@@ -83,12 +83,12 @@ void Limiter::configure (const EngineSettings& s, float thresholdOffsetDb) noexc
             highPass2[ch].setCoefficients (hp);
         }
     }
-    lfCoefficient = float (onePole (0.002 + 0.015 * s.limLfAttack, fs));
+    lfCoefficient = DetectorMath::onePole (0.002 + 0.015 * s.limLfAttack, fs);
 
     dynReleaseOn = s.limDynRelease > 0.005f;
     dynRelease = s.limDynRelease;
-    slowRiseCoefficient = float (onePole (0.1, fs));
-    slowFallCoefficient = float (onePole (0.3 + 2.7 * s.limDynRelease, fs));
+    slowRiseCoefficient = DetectorMath::onePole (0.1, fs);
+    slowFallCoefficient = DetectorMath::onePole (0.3 + 2.7 * s.limDynRelease, fs);
 
     truePeak.setFactor (s.limTruePeak >= 2 ? 4 : s.limTruePeak == 1 ? 2 : 1);
 }
@@ -127,10 +127,10 @@ void Limiter::processSample (float& left, float& right) noexcept
         return;
     }
 
-    const float gain = dbToGain (-grDb);
+    const float gain = DetectorMath::dbToGain (-grDb);
     if (lfSplitOn)
     {
-        const float lfGain = dbToGain (-grLfDb);
+        const float lfGain = DetectorMath::dbToGain (-grLfDb);
         const auto split = [&] (int ch, float x) {
             const float low = lowPass2[ch].process (lowPass1[ch].process (x));
             const float high = highPass2[ch].process (highPass1[ch].process (x));
