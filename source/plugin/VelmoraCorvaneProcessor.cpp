@@ -13,7 +13,8 @@ VelmoraCorvaneProcessor::VelmoraCorvaneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      bypassParameter (parameters.getParameter ("bypass"))
 {
     lastPresetIndex = currentPresetIndex();
 
@@ -43,6 +44,23 @@ void VelmoraCorvaneProcessor::releaseResources()
 
 void VelmoraCorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processWithSettings (buffer, settingsSource.makeEngineSettings());
+}
+
+void VelmoraCorvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    auto settings = settingsSource.makeEngineSettings();
+    settings.bypass = true;
+    processWithSettings (buffer, settings);
+}
+
+juce::AudioProcessorParameter* VelmoraCorvaneProcessor::getBypassParameter() const
+{
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+}
+
+void VelmoraCorvaneProcessor::processWithSettings (juce::AudioBuffer<float>& buffer, const EngineSettings& settings)
+{
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
     for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -51,7 +69,7 @@ void VelmoraCorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (numSamples < 1 || getTotalNumOutputChannels() < 2 || buffer.getNumChannels() < 2)
         return;
 
-    engine.processBlock (settingsSource.makeEngineSettings(), buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    engine.processBlock (settings, buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
     publishTelemetry();
 }
 

@@ -22,6 +22,18 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
 
+    // Hosts that bypass the plug-in themselves get the same latency-matched dry path as "bypass", never the
+    // undelayed input, and the meters keep running.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    // "bypass" is the host's bypass, so a host shows one Bypass switch and no extra one of the framework's.
+    // Not in LV2: its wrapper would write the parameter from the audio thread on every block (taking the
+    // parameter's listener lock and waking the editor's attachment). There the host's "enabled" control
+    // reaches the same dry path through processBlockBypassed, and the bundle's description leaves "bypass"
+    // out of its host parameters so the host still shows one Bypass.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -67,8 +79,11 @@ private:
     int currentPresetIndex() const;
     // Stores the engine's block readings into `telemetry`.
     void publishTelemetry();
+    // One block through the engine with the given settings; the shared body of both process calls.
+    void processWithSettings (juce::AudioBuffer<float>&, const EngineSettings&);
 
     EngineSettingsSource settingsSource { parameters };
+    juce::AudioProcessorParameter* const bypassParameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraCorvaneProcessor)
 };

@@ -52,6 +52,37 @@ TEST (ProcessorAudio, BypassPassesTheDelayedInputBitForBit)
             ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - latency)) << c << " " << i;
 }
 
+// A host that bypasses the plug-in itself (processBlockBypassed) hears what "bypass" gives: the input delayed by
+// the latency, with the Level Match trim when that is on; the meters go on measuring the output.
+TEST (ProcessorAudio, HostBypassGivesTheSameOutputAsBypass)
+{
+    for (bool levelMatch : { false, true })
+    {
+        VelmoraCorvaneProcessor own, host;
+        setParameter (own, "bypass", 1.0f);
+        for (auto* p : { &own, &host })
+        {
+            setParameter (*p, "levelMatch", levelMatch ? 1.0f : 0.0f);
+            p->prepareToPlay (48000.0, 512);
+        }
+
+        auto ownOut = rampBuffer (2, 4096), hostOut = rampBuffer (2, 4096);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < 4096; start += 512)
+        {
+            juce::AudioBuffer<float> a (ownOut.getArrayOfWritePointers(), 2, start, 512);
+            juce::AudioBuffer<float> b (hostOut.getArrayOfWritePointers(), 2, start, 512);
+            own.processBlock (a, midi);
+            host.processBlockBypassed (b, midi);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (hostOut.getSample (c, i), ownOut.getSample (c, i)) << levelMatch << " " << c << " " << i;
+        EXPECT_EQ (host.telemetry.outPeakDb[0].load(), own.telemetry.outPeakDb[0].load());
+        EXPECT_GT (host.telemetry.outPeakDb[0].load(), -20.0f);
+    }
+}
+
 TEST (ProcessorAudio, AMonoBufferIsLeftUntouchedAndNothingIsPublished)
 {
     VelmoraCorvaneProcessor processor;

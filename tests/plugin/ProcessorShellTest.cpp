@@ -25,7 +25,8 @@ TEST (ProcessorShell, identityTheHostSees)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.1);
     EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
-    EXPECT_EQ (p.getBypassParameter(), nullptr);
+    // The host's bypass is our own "bypass", so the framework adds no second switch.
+    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
 
     ASSERT_EQ (p.getBusCount (true), 1);
     ASSERT_EQ (p.getBusCount (false), 1);

@@ -38,7 +38,8 @@ void escape (void* p)
 }
 
 // The host's audio thread: per block, random automation of every parameter and a random block of the torture
-// programme, then processBlock with the guard armed around it alone.
+// programme, then processBlock with the guard armed around it alone. Runs of blocks go through
+// processBlockBypassed, as a host that bypasses the plug-in itself calls it (LV2's "enabled" off).
 Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks)
 {
     juce::Random random (1234);
@@ -62,8 +63,12 @@ Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks)
             programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
             juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, 0, n);
 
+            const bool hostBypassing = (b / 8) % 3 == 2;
             audioguard::arm();
-            processor.processBlock (block, midi);
+            if (hostBypassing)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
             const auto counts = audioguard::disarm();
 
             if ((counts.allocations > 0 || counts.locks > 0) && finding.firstCall == nullptr)

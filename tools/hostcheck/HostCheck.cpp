@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <thread>
 
@@ -63,6 +64,7 @@ int HostCheck::run()
 
     checkProcessing();
     checkStateRoundTrip();
+    checkHostBypass();
 
     checkRatesAndBlockSizes();
     checkParametersFromAnotherThread();
@@ -107,18 +109,32 @@ void HostCheck::checkParameters (juce::AudioPluginInstance& instance)
 {
     std::cout << "Parameters\n";
     const auto& params = instance.getParameters();
-    // Both formats add the host's own bypass switch to ours (VST3 last, LV2 first).
-    const int expectedCount = expected::numParameters + 1;
+    // Our own "bypass" is the host's bypass: VST3 flags it, LV2 hosts drive it as the "enabled" control.
+    // Neither format adds a switch of its own.
+    const int expectedCount = expected::numParameters;
     expect (params.size() == expectedCount, juce::String (params.size()) + " parameters");
     if (params.size() != expectedCount)
         for (auto* p : params)
             std::cout << "    " << p->getName (64) << "\n";
 
-    // VST3 keeps our order and numbers the ids; LV2 hosting sorts its list but keeps our ids in the URIs.
+    auto* hostBypass = instance.getBypassParameter();
+    int namedBypass = 0;
+    for (auto* p : params)
+        namedBypass += p->getName (64) == "Bypass" ? 1 : 0;
+    expect (hostBypass != nullptr && params.contains (hostBypass) && hostBypass->getName (64) == "Bypass"
+                && namedBypass == 1,
+            "one host bypass, \"" + (hostBypass != nullptr ? hostBypass->getName (64) : juce::String ("none"))
+                + "\", " + juce::String (namedBypass) + " parameter(s) named Bypass");
+
+    // VST3 keeps our order and numbers the ids; LV2 hosting sorts its list but keeps our ids in the URIs, and
+    // shows our "bypass" as its enabled control.
     auto find = [&] (int index) -> juce::AudioProcessorParameter*
     {
         if (! loader.isLv2())
             return index < params.size() ? params[index] : nullptr;
+
+        if (juce::String (expected::parameters[index].id) == "bypass")
+            return hostBypass;
 
         for (auto* p : params)
             if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
@@ -250,4 +266,90 @@ void HostCheck::checkStateRoundTrip()
     juce::MemoryBlock resaved;
     second->getStateInformation (resaved);
     expect (resaved == saved, "the second instance saves the same state (parameters, A/B slots, view)");
+}
+
+namespace
+{
+// A deterministic test programme: noise and a 997 Hz tone, loud enough for every stage to act.
+float programmeSample (int channel, long n)
+{
+    const auto hash = (std::uint32_t) (n * 2654435761u + (std::uint32_t) channel * 40503u);
+    const float noise = float ((hash >> 8) & 0xffff) / 32768.0f - 1.0f;
+    return 0.5f * noise + 0.4f * (float) std::sin (0.13 * double (n) + channel);
+}
+} // namespace
+
+void HostCheck::checkHostBypass()
+{
+    std::cout << "Host bypass\n";
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 1, 64, 4096 })
+        {
+            auto bypassed = createInstance (rate, block);
+            auto reference = createInstance (rate, block);
+            if (bypassed == nullptr || reference == nullptr || bypassed->getBypassParameter() == nullptr)
+                return;
+
+            for (auto* instance : { bypassed.get(), reference.get() })
+            {
+                prepare (*instance, rate, block);
+                processOneSilentBlock (*instance, block);
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            const int latency = bypassed->getLatencySamples();
+
+            // Bypass on for the first part, off for the second; block-aligned so the switch falls on a boundary.
+            const int partLength = ((juce::jmax (4 * latency, 2 * block, 4096) + block - 1) / block) * block;
+            juce::AudioBuffer<float> storage (2, block), referenceStorage (2, block);
+            juce::MidiBuffer midi;
+            long delayedMismatches = 0, processedMismatches = 0, processedDiffering = 0;
+
+            bypassed->getBypassParameter()->setValueNotifyingHost (1.0f);
+            for (long start = 0; start < 2 * partLength; start += block)
+            {
+                if (start == partLength)
+                    bypassed->getBypassParameter()->setValueNotifyingHost (0.0f);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                        storage.setSample (ch, i, programmeSample (ch, start + i));
+                referenceStorage.makeCopyOf (storage, true);
+                bypassed->processBlock (storage, midi);
+                reference->processBlock (referenceStorage, midi);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const long n = start + i;
+                        const float out = storage.getSample (ch, i);
+                        if (n < partLength)
+                            delayedMismatches += out != (n >= latency ? programmeSample (ch, n - latency) : 0.0f);
+                        else
+                        {
+                            processedMismatches += out != referenceStorage.getSample (ch, i);
+                            processedDiffering += out != programmeSample (ch, n - latency);
+                        }
+                    }
+            }
+
+            expect (delayedMismatches == 0 && processedMismatches == 0 && processedDiffering > 0,
+                    juce::String (rate / 1000.0, 1) + " kHz, blocks of " + juce::String (block)
+                        + ": bypassed output is the input " + juce::String (latency) + " samples late ("
+                        + juce::String (delayedMismatches) + " samples differ), then processed again ("
+                        + juce::String (processedMismatches) + " differ from an instance never bypassed)");
+        }
+
+    // The bypass value goes into the saved state and comes back from it.
+    auto first = createInstance (48000.0, 512);
+    auto second = createInstance (48000.0, 512);
+    if (first == nullptr || second == nullptr || first->getBypassParameter() == nullptr)
+        return;
+    first->getBypassParameter()->setValueNotifyingHost (1.0f);
+    processOneSilentBlock (*first, 512);
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    processOneSilentBlock (*second, 512);
+    expect (second->getBypassParameter() != nullptr && second->getBypassParameter()->getValue() >= 0.5f,
+            "bypass on survives a state round trip");
 }

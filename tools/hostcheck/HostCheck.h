@@ -20,6 +20,9 @@ private:
     void checkParameters (juce::AudioPluginInstance&);
     void checkProcessing();
     void checkStateRoundTrip();
+    // The host's bypass: one switch named "Bypass" giving the input delayed by the reported latency, sample for
+    // sample, then the processed signal again, and kept by a state round trip.
+    void checkHostBypass();
 
     // What a strict validator adds: every rate with block sizes 1 to 8192, fixed and changing; parameters set
     // from another thread, state saved and restored, and the editor created and destroyed, all while an audio
