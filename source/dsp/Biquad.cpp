@@ -43,3 +43,10 @@ BiquadCoefficients BiquadCoefficients::bandPass (double frequency, double sample
     const auto p = prewarp (frequency, sampleRate, q);
     return fromDouble (p.alpha / p.n, 0.0, -p.alpha / p.n, -2.0 * p.cosW / p.n, (1.0 - p.alpha) / p.n);
 }
+
+BiquadCoefficients BiquadCoefficients::allPass (double frequency, double sampleRate, double q)
+{
+    const auto p = prewarp (frequency, sampleRate, q);
+    const double a1 = -2.0 * p.cosW / p.n, a2 = (1.0 - p.alpha) / p.n;
+    return fromDouble (a2, a1, 1.0, a1, a2);
+}

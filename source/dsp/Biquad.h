@@ -11,6 +11,9 @@ struct BiquadCoefficients
     static BiquadCoefficients lowPass (double frequency, double sampleRate, double q);
     // Constant 0 dB peak gain at the centre frequency.
     static BiquadCoefficients bandPass (double frequency, double sampleRate, double q);
+    // Unity gain at every frequency, phase turning through -180 degrees at the frequency. With q = 1/sqrt(2)
+    // it is the sum of the two outputs of a fourth-order Linkwitz-Riley split at the same frequency.
+    static BiquadCoefficients allPass (double frequency, double sampleRate, double q);
     // From coefficients already normalised by a0.
     static BiquadCoefficients fromDouble (double b0, double b1, double b2, double a1, double a2);
 };

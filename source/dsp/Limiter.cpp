@@ -30,6 +30,7 @@ void Limiter::prepare (double fs)
     delayL.assign ((std::size_t) lookAhead, 0.0f);
     delayR.assign ((std::size_t) lookAhead, 0.0f);
     window.prepare (lookAhead + 1);
+    crossoverHz = 0.0; // the split is designed for the rate, so the next configure rebuilds it
     reset();
 }
 
@@ -46,6 +47,7 @@ void Limiter::reset() noexcept
         lowPass2[ch].reset();
         highPass1[ch].reset();
         highPass2[ch].reset();
+        detectorAllPass[ch].reset();
     }
     grDb = 0.0f;
     grLfDb = 0.0f;
@@ -72,16 +74,8 @@ void Limiter::configure (const EngineSettings& s, float thresholdOffsetDb) noexc
     if (lfSplitOn)
     {
         const double crossover = std::min (25.0 + 95.0 * s.limLfAttack, 0.45 * fs);
-        const double q = 1.0 / std::sqrt (2.0);
-        const auto lp = BiquadCoefficients::lowPass (crossover, fs, q);
-        const auto hp = BiquadCoefficients::highPass (crossover, fs, q);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            lowPass1[ch].setCoefficients (lp);
-            lowPass2[ch].setCoefficients (lp);
-            highPass1[ch].setCoefficients (hp);
-            highPass2[ch].setCoefficients (hp);
-        }
+        if (crossover != crossoverHz)
+            buildCrossover (crossover);
     }
     lfCoefficient = DetectorMath::onePole (0.002 + 0.015 * s.limLfAttack, fs);
 
@@ -93,10 +87,34 @@ void Limiter::configure (const EngineSettings& s, float thresholdOffsetDb) noexc
     truePeak.setFactor (s.limTruePeak >= 2 ? 4 : s.limTruePeak == 1 ? 2 : 1);
 }
 
+void Limiter::buildCrossover (double frequency) noexcept
+{
+    crossoverHz = frequency;
+    const double q = 1.0 / std::sqrt (2.0);
+    const auto lp = BiquadCoefficients::lowPass (frequency, sampleRate, q);
+    const auto hp = BiquadCoefficients::highPass (frequency, sampleRate, q);
+    const auto ap = BiquadCoefficients::allPass (frequency, sampleRate, q);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        lowPass1[ch].setCoefficients (lp);
+        lowPass2[ch].setCoefficients (lp);
+        highPass1[ch].setCoefficients (hp);
+        highPass2[ch].setCoefficients (hp);
+        detectorAllPass[ch].setCoefficients (ap);
+    }
+}
+
 void Limiter::processSample (float& left, float& right) noexcept
 {
-    // Reduction needed by this sample: the ceiling (less the trim) always wins over the threshold.
-    const float levelDb = gainToDb (truePeak.push (left, right));
+    // Reduction needed by this sample, measured on the waveform the gain will be applied to; the ceiling
+    // (less the trim) always wins over the threshold.
+    float detectedL = left, detectedR = right;
+    if (lfSplitOn)
+    {
+        detectedL = detectorAllPass[0].process (left);
+        detectedR = detectorAllPass[1].process (right);
+    }
+    const float levelDb = gainToDb (truePeak.push (detectedL, detectedR));
     const float needDb = std::max (levelDb - ceilingLessTrimDb, std::max (levelDb - thresholdDb, 0.0f));
     const float windowMaxDb = window.push (needDb);
 

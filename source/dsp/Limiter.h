@@ -36,6 +36,8 @@ public:
 
 private:
     void applySafetyClip (float& left, float& right) noexcept;
+    // Designs the LF split and the detector's all-pass for a crossover frequency; only when it changes.
+    void buildCrossover (double frequency) noexcept;
 
     double sampleRate = 48000.0;
     int lookAhead = 96;
@@ -63,6 +65,10 @@ private:
     SlidingMaximum window;
     TruePeakInterpolator truePeak;
     Biquad lowPass1[2], lowPass2[2], highPass1[2], highPass2[2];
+    // With the LF split on the output is the input through the split's all-pass response, so the detector
+    // measures the input through the equivalent all-pass: its peaks are where the output's will be.
+    Biquad detectorAllPass[2];
+    double crossoverHz = 0.0; // frequency the split and the detector's all-pass are built for
     float grDb = 0.0f;
     float grLfDb = 0.0f;
     float slowLevelDb = -60.0f;

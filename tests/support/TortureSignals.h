@@ -91,4 +91,34 @@ inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
     }
     return set;
 }
+
+// Loud programme: noise, a 55 Hz tone and a kick-like drum hit every 250 ms, peaking near +6 dBFS.
+inline Signal loudProgramme (double fs, double seconds = 1.0)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const auto n = (size_t) std::lround (seconds * fs);
+    Signal s { "programme +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
+    std::uint32_t state = 0x2545f491u;
+    const auto noise = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return double (state) / 4294967295.0 * 2.0 - 1.0;
+    };
+    const auto hitPeriod = (size_t) std::lround (0.25 * fs);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = double (i) / fs;
+        const double sinceHit = double (i % hitPeriod) / fs;
+        // The hit: a 2 ms click of noise, then a body falling in pitch from 120 Hz to 50 Hz that swells in over
+        // 4 ms and decays over 60 ms, as a kick drum's does.
+        const double hitPhase = 2.0 * pi * (50.0 * sinceHit + 70.0 * 0.03 * (1.0 - std::exp (-sinceHit / 0.03)));
+        const double swell = sinceHit < 0.004 ? 0.5 - 0.5 * std::cos (pi * sinceHit / 0.004) : 1.0;
+        const double hit = swell * std::exp (-sinceHit / 0.06) * std::sin (hitPhase) + (sinceHit < 0.002 ? 0.5 * noise() : 0.0);
+        const double tone = 0.45 * std::sin (2.0 * pi * 55.0 * t);
+        s.left[i] = float (0.5 * noise() + tone + 1.1 * hit);
+        s.right[i] = float (0.5 * noise() + 0.9 * tone + 1.0 * hit);
+    }
+    return s;
+}
 } // namespace torture

@@ -4,6 +4,7 @@
 
 #include "DemoProgramme.h"
 #include "dsp/Limiter.h"
+#include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
 
 #include <ebur128.h>
@@ -26,7 +27,7 @@ EngineSettings limiterSettings (EngineSettings s, int truePeakMode)
 
 void engineLimiterOnly (benchmark::State& state, int truePeakMode)
 {
-    auto s = defaultEngineSettings();
+    auto s = shipped::defaults();
     s.deClip = s.deqOn = s.alOn = s.compOn = false;
     runEngine (state, 48000.0, limiterSettings (s, truePeakMode));
 }
@@ -40,7 +41,7 @@ void limiterAlone (benchmark::State& state, int truePeakMode)
     const int length = programme.getNumSamples();
     const float* inL = programme.getReadPointer (0);
     const float* inR = programme.getReadPointer (1);
-    const auto settings = limiterSettings (defaultEngineSettings(), truePeakMode);
+    const auto settings = limiterSettings (shipped::defaults(), truePeakMode);
     Limiter limiter;
     limiter.prepare (kRate);
     float sink = 0.0f;
@@ -86,8 +87,95 @@ double truePeakDb (const std::vector<float>& left, const std::vector<float>& rig
     return 20.0 * std::log10 (std::max (1e-12, peak));
 }
 
-// The output true peak (libebur128: 4x oversampled below 96 kHz, 2x at 96 kHz) of the torture set through
-// the plug-in's default limiter settings, per signal and true-peak mode. Printed once; the time is incidental.
+// The limiter alone over a signal, configured once per 512-sample block as in the engine.
+struct LimiterResult
+{
+    double truePeakDb;   // libebur128: 4x oversampled below 96 kHz, 2x at 96 kHz
+    double samplePeakDb;
+};
+
+LimiterResult runLimiter (const torture::Signal& signal, const EngineSettings& settings, double fs)
+{
+    Limiter limiter;
+    limiter.prepare (fs);
+    std::vector<float> left (signal.left), right (signal.right);
+    float samplePeak = 0.0f;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        if (i % 512 == 0)
+            limiter.configure (settings, 0.0f);
+        limiter.processSample (left[i], right[i]);
+        samplePeak = std::max ({ samplePeak, std::abs (left[i]), std::abs (right[i]) });
+    }
+    return { truePeakDb (left, right, fs), 20.0 * std::log10 (std::max (1.0e-12f, samplePeak)) };
+}
+
+std::vector<torture::Signal> overshootSignals (double fs)
+{
+    auto set = torture::makeSet (fs);
+    set.push_back (torture::loudProgramme (fs));
+    return set;
+}
+
+// Per signal and true-peak mode at the plug-in's defaults: the output's true peak with the safety clip on,
+// and how far the gain alone (clip off) lets the samples pass the ceiling.
+void printDefaultsTable()
+{
+    const auto defaults = shipped::defaults();
+    std::printf ("\nLimiter output at the plug-in's defaults (ceiling %.2f dBFS, LF-Attack %.0f %%)\n",
+                 defaults.limCeiling, 100.0 * defaults.limLfAttack);
+    std::printf ("%-6s %-24s %21s   %28s\n", "", "", "true peak dBTP, clip on", "sample peak over ceiling, clip off");
+    std::printf ("%-6s %-24s %7s %7s %7s   %9s %9s %9s\n", "rate", "signal", "OFF", "2x", "4x", "OFF", "2x", "4x");
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& sig : overshootSignals (fs))
+        {
+            double truePeak[3], over[3];
+            for (int mode = 0; mode < 3; ++mode)
+            {
+                auto settings = limiterSettings (defaults, mode);
+                truePeak[mode] = runLimiter (sig, settings, fs).truePeakDb;
+                settings.limSafeClip = false;
+                over[mode] = runLimiter (sig, settings, fs).samplePeakDb - settings.limCeiling;
+            }
+            std::printf ("%-6.0f %-24s %+7.2f %+7.2f %+7.2f   %+9.2f %+9.2f %+9.2f\n", fs, sig.name.c_str(), truePeak[0],
+                         truePeak[1], truePeak[2], over[0], over[1], over[2]);
+        }
+}
+
+// The defaults and every factory preset in its own true-peak mode, worst case over the steady sines and over
+// programme (noise and the loud programme), 48 kHz.
+void printPresetTable()
+{
+    constexpr double fs = 48000.0;
+    const auto signals = overshootSignals (fs);
+    std::printf ("\nLimiter output per shipped setting at 48 kHz, worst over the signals of each kind (dB above the ceiling)\n");
+    std::printf ("%-18s %5s %6s   %21s   %21s\n", "", "", "", "steady sines", "noise and programme");
+    std::printf ("%-18s %5s %6s   %10s %10s   %10s %10s\n", "setting", "TP", "LF-Att", "TP clip on", "clip off",
+                 "TP clip on", "clip off");
+    for (const auto& [name, shippedSettings] : shipped::defaultsAndPresets())
+    {
+        double steady[2] = { -99.0, -99.0 }, programme[2] = { -99.0, -99.0 };
+        for (const auto& sig : signals)
+        {
+            const bool isSteady = sig.name.rfind ("sine", 0) == 0;
+            const bool isProgramme = sig.name.rfind ("noise", 0) == 0 || sig.name.rfind ("programme", 0) == 0;
+            if (! isSteady && ! isProgramme)
+                continue;
+            auto settings = shippedSettings;
+            const double clipOn = runLimiter (sig, settings, fs).truePeakDb - settings.limCeiling;
+            settings.limSafeClip = false;
+            const double clipOff = runLimiter (sig, settings, fs).samplePeakDb - settings.limCeiling;
+            double* worst = isSteady ? steady : programme;
+            worst[0] = std::max (worst[0], clipOn);
+            worst[1] = std::max (worst[1], clipOff);
+        }
+        std::printf ("%-18s %5s %5.0f%%   %+10.2f %+10.2f   %+10.2f %+10.2f\n", name.c_str(),
+                     kModeNames[shippedSettings.limTruePeak], 100.0 * shippedSettings.limLfAttack, steady[0], steady[1],
+                     programme[0], programme[1]);
+    }
+}
+
+// Printed once; the time is incidental.
 void limiterTruePeakOvershoot (benchmark::State& state)
 {
     static bool printed = false; // once, also when the run is repeated
@@ -96,32 +184,8 @@ void limiterTruePeakOvershoot (benchmark::State& state)
         if (printed)
             continue;
         printed = true;
-        std::printf ("\nLimiter output true peak in dBTP; ceiling -1 dBFS, plug-in defaults, safety clip on\n");
-        std::printf ("%-7s %-24s %7s %7s %7s %17s\n", "rate", "signal", "OFF", "2x", "4x", "sample peak max");
-        const auto defaults = defaultEngineSettings();
-        for (double fs : { 44100.0, 48000.0, 96000.0 })
-        {
-            for (const auto& sig : torture::makeSet (fs))
-            {
-                double truePeak[3];
-                float samplePeak = 0.0f;
-                for (int mode = 0; mode < 3; ++mode)
-                {
-                    Limiter limiter;
-                    limiter.prepare (fs);
-                    limiter.configure (limiterSettings (defaults, mode), 0.0f);
-                    std::vector<float> left (sig.left), right (sig.right);
-                    for (size_t i = 0; i < left.size(); ++i)
-                    {
-                        limiter.processSample (left[i], right[i]);
-                        samplePeak = std::max ({ samplePeak, std::abs (left[i]), std::abs (right[i]) });
-                    }
-                    truePeak[mode] = truePeakDb (left, right, fs);
-                }
-                std::printf ("%-7.0f %-24s %+7.2f %+7.2f %+7.2f %+12.4f dBFS\n", fs, sig.name.c_str(), truePeak[0],
-                             truePeak[1], truePeak[2], 20.0 * std::log10 (samplePeak));
-            }
-        }
+        printDefaultsTable();
+        printPresetTable();
         std::printf ("\n");
         std::fflush (stdout);
     }
