@@ -1,7 +1,8 @@
 #include "plugin/FactoryPresets.h"
 
+#include "plugin/ParameterTable.h"
+
 #include <cctype>
-#include <cstdlib>
 
 namespace
 {
@@ -12,7 +13,7 @@ constexpr bool on = true;
 constexpr bool off = false;
 
 // The table by field, one column per preset. Fields left out are the same in every row and keep the
-// FactoryPreset defaults: deqTune off, deqKnee 0, Auto Level off at -14 LUFS with 3 dB range, autogain on,
+// plug-in's defaults: deqTune off, deqKnee 0, Auto Level off at -14 LUFS with 3 dB range, autogain on,
 // comp gain 0, full stereo link, limiter on with vernier 0, output 0 and the safety clip on.
 constexpr Column<const char*> kName = { "Default",        "Mastering Glue", "Transparent Peak", "Loud Master",
                                         "Bass Safe",      "Dense Bus",      "Mastering Silk",   "Acoustic",
@@ -62,6 +63,7 @@ Table buildTable()
     for (int i = 0; i < kNumFactoryPresets; ++i)
     {
         auto& row = table.rows[i];
+        static_cast<EngineSettings&> (row) = parameterTable::defaultEngineSettings();
         row.name = kName[i];
         row.deqOn = kDeqOn[i];
         row.deqFreq = kDeqFreq[i];
@@ -109,20 +111,6 @@ bool equalsIgnoringCase (const char* a, const char* b)
     return *a == *b;
 }
 
-float fromSwitch (bool on) { return on ? 1.0f : 0.0f; }
-float fromPosition (int position) { return (float) (position - 1); }
-float fromFraction (float fraction) { return fraction * 100.0f; }
-
-// The nearest of the side-chain filter choices 0, 60, 90, 120 Hz; a tie keeps the lower index.
-float sidechainChoiceFromHz (int hz)
-{
-    constexpr int kChoiceHz[] = { 0, 60, 90, 120 };
-    int best = 0;
-    for (int i = 1; i < 4; ++i)
-        if (std::abs (kChoiceHz[i] - hz) < std::abs (kChoiceHz[best] - hz))
-            best = i;
-    return (float) best;
-}
 } // namespace
 
 const FactoryPreset& factoryPreset (int index)
@@ -142,52 +130,19 @@ int findFactoryPreset (const char* name)
     return -1;
 }
 
-std::array<PresetParameterValue, kNumPresetParameters> presetParameterValues (const FactoryPreset& row)
+std::vector<PresetParameterValue> presetParameterValues (const FactoryPreset& row)
 {
-    return { {
-        { "deClip", fromSwitch (row.deClip) },
-        { "deqOn", fromSwitch (row.deqOn) },
-        { "deqFreq", row.deqFreq },
-        { "deqRange", (float) row.deqRange },
-        { "deqQ", row.deqQ },
-        { "deqGain", row.deqGain },
-        { "deqMode", (float) row.deqMode },
-        { "deqTune", fromSwitch (row.deqTune) },
-        { "deqPost", fromSwitch (row.deqPost) },
-        { "deqCrest", fromPosition (row.deqCrest) },
-        { "deqThreshold", row.deqThreshold },
-        { "deqKnee", row.deqKnee },
-        { "deqAttack", row.deqAttack },
-        { "deqRelease", row.deqRelease },
-        { "deqAutoRelease", row.deqAutoRelease },
-        { "deqDbMax", row.deqDbMax },
-        { "alOn", fromSwitch (row.alOn) },
-        { "alTarget", row.alTarget },
-        { "alRange", row.alRange },
-        { "compOn", fromSwitch (row.compOn) },
-        { "compThreshold", row.compThreshold },
-        { "compRatio", row.compRatio },
-        { "compKnee", row.compKnee },
-        { "compCrest", fromPosition (row.compCrest) },
-        { "compAttack", row.compAttack },
-        { "compRelease", row.compRelease },
-        { "compLtInt", fromFraction (row.compLtInt) },
-        { "compEnv", fromFraction (row.compEnv) },
-        { "compScHpf", sidechainChoiceFromHz (row.compScHpfHz) },
-        { "compFill", row.compFill },
-        { "compAutogain", fromSwitch (row.compAutogain) },
-        { "compGain", row.compGain },
-        { "compStereoLink", fromFraction (row.compStereoLink) },
-        { "limOn", fromSwitch (row.limOn) },
-        { "limThreshold", row.limThreshold },
-        { "limVernier", row.limVernier },
-        { "limCeiling", row.limCeiling },
-        { "limAttack", row.limAttack },
-        { "limLfAttack", fromFraction (row.limLfAttack) },
-        { "limRelease", row.limRelease },
-        { "limDynRelease", fromFraction (row.limDynRelease) },
-        { "limOutput", row.limOutput },
-        { "limTruePeak", (float) row.limTruePeak },
-        { "limSafeClip", fromSwitch (row.limSafeClip) },
-    } };
+    std::vector<PresetParameterValue> values;
+    for (const auto& p : parameterTable::kRows)
+        if (p.preset != parameterTable::Preset::untouched)
+            values.push_back ({ p.id, parameterTable::plainValueOf (row, p) });
+    return values;
+}
+
+bool settingsMatchPreset (const EngineSettings& settings, const FactoryPreset& row)
+{
+    for (const auto& p : parameterTable::kRows)
+        if (p.preset == parameterTable::Preset::compared && ! parameterTable::fieldsMatch (settings, row, p))
+            return false;
+    return true;
 }

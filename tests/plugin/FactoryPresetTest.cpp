@@ -102,7 +102,7 @@ TEST (FactoryPresets, namesAreTheChoicesOfPreset)
 
 TEST (FactoryPresets, everyRowAppliedGivesItsValuesAndMatches)
 {
-    ASSERT_EQ (std::size (kExpected), (size_t) kNumPresetParameters);
+    ASSERT_EQ (std::size (kExpected), presetParameterValues (factoryPreset (0)).size());
 
     VelmoraCorvaneProcessor p;
     // Rows in an order where every row follows a different one, so every value is really written.

@@ -1,6 +1,7 @@
 // The editor opens in the saved view at its fixed size, with every control in place and bound.
 #include "EditorTestSupport.h"
 
+#include "plugin/ParameterTable.h"
 #include "ui/kit/ControlGuide.h"
 
 using editortest::EditorFixture;
@@ -171,4 +172,38 @@ TEST_F (EditorFixture, EveryGuideRowHasExactlyOneHintedControlAndEveryControlIsB
     EXPECT_EQ (editor->presetBox.getItemId (0), 1);
     EXPECT_EQ (editor->resetClipButton.getTooltip(), "Clear the latched CLIP IN / CLIP OUT lamps");
     EXPECT_EQ (velui::getRole (editor->bypassToggle), "danger");
+}
+
+// Every parameter of the table has one control in the editor, bound to it, whose hover shows a guide row:
+// the row of its id ("preset" through the preset box, "bypass" through its action's row). Delta Listen is
+// reached by host automation only.
+TEST_F (EditorFixture, EveryParameterHasOneControlWithItsGuideRow)
+{
+    std::map<juce::String, std::vector<juce::Component*>> controls;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        const auto id = c.getProperties()["parameterId"].toString();
+        if (id.isNotEmpty())
+            controls[id].push_back (&c);
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    walk (*editor);
+    controls["preset"].push_back (&editor->presetBox);
+
+    for (const auto& row : parameterTable::kRows)
+    {
+        if (juce::String (row.id) == "deltaListen")
+        {
+            EXPECT_EQ (controls.count (row.id), 0u);
+            continue;
+        }
+        const auto& found = controls[row.id];
+        ASSERT_EQ (found.size(), 1u) << row.id;
+        const auto hint = found.front()->getProperties()["hintId"].toString();
+        EXPECT_EQ (hint,
+                   juce::String (row.id) == "bypass" ? juce::String ("act:bypass") : juce::String (row.id));
+        EXPECT_NE (velui::findGuideEntry (hint), nullptr) << row.id;
+    }
+    EXPECT_EQ (controls.size(), (size_t)parameterTable::kNumParameters - 1);
 }

@@ -133,19 +133,20 @@ void HostCheck::checkParameters (juce::AudioPluginInstance& instance)
         if (! loader.isLv2())
             return index < params.size() ? params[index] : nullptr;
 
-        if (juce::String (expected::parameters[index].id) == "bypass")
+        if (juce::String (expected::parameter (index).id) == "bypass")
             return hostBypass;
 
         for (auto* p : params)
             if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-                if (hosted->getParameterID().fromLastOccurrenceOf (":", false, false) == expected::parameters[index].id)
+                if (hosted->getParameterID().fromLastOccurrenceOf (":", false, false) == expected::parameter (index).id)
                     return p;
         return nullptr;
     };
 
     for (int i = 0; i < expected::numParameters; ++i)
     {
-        const auto& e = expected::parameters[i];
+        const auto& e = expected::parameter (i);
+        const auto expectedText = expected::defaultText (e);
         auto* p = find (i);
         if (p == nullptr)
         {
@@ -157,7 +158,7 @@ void HostCheck::checkParameters (juce::AudioPluginInstance& instance)
         const auto text = p->getText (p->getDefaultValue(), 256);
         const auto current = p->getCurrentValueAsText();
 
-        bool textOk = text == e.defaultText && current == e.defaultText;
+        bool textOk = text == expectedText && current == expectedText;
         if (loader.isLv2() && ! p->isDiscrete())
             textOk = std::abs (text.getFloatValue() - e.defaultValue) < 1e-3f; // LV2 carries no value texts
 

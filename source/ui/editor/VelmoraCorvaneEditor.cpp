@@ -116,6 +116,8 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
 
     hintBar.onChange = [this] { repaint(); };
 
+    // The buttons without a parameter (and BYPASS, whose guide row is its action's); every parameter control
+    // then gets the row of its parameter id.
     const std::pair<juce::Component*, const char*> hints[] = {
         { &presetBox, "preset" },
         { &bypassToggle, "act:bypass" },
@@ -127,56 +129,10 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
         { &hintBar.guideButton, "act:guide" },
         { &resetClipButton, "act:resetClip" },
         { &resetIntButton, "act:resetInt" },
-        { &deClipToggle, "deClip" },
-        { &autoHandoffToggle, "autoHandoff" },
-        { &levelMatchToggle, "levelMatch" },
-        { &alOnToggle, "alOn" },
-        { &alTargetKnob, "alTarget" },
-        { &alRangeKnob, "alRange" },
-        { &deqOnToggle, "deqOn" },
-        { &deqFreqKnob, "deqFreq" },
-        { &deqRangeSegment, "deqRange" },
-        { &deqQKnob, "deqQ" },
-        { &deqGainKnob, "deqGain" },
-        { &deqModeSegment, "deqMode" },
-        { &deqCrestSegment, "deqCrest" },
-        { &deqTuneToggle, "deqTune" },
-        { &deqPostToggle, "deqPost" },
-        { &deqThresholdKnob, "deqThreshold" },
-        { &deqKneeKnob, "deqKnee" },
-        { &deqAttackKnob, "deqAttack" },
-        { &deqReleaseKnob, "deqRelease" },
-        { &deqAutoReleaseKnob, "deqAutoRelease" },
-        { &deqDbMaxKnob, "deqDbMax" },
-        { &compOnToggle, "compOn" },
-        { &compThresholdKnob, "compThreshold" },
-        { &compRatioKnob, "compRatio" },
-        { &compKneeKnob, "compKnee" },
-        { &compCrestSegment, "compCrest" },
-        { &compAttackKnob, "compAttack" },
-        { &compReleaseKnob, "compRelease" },
-        { &compLtIntKnob, "compLtInt" },
-        { &compEnvKnob, "compEnv" },
-        { &compScHpfSegment, "compScHpf" },
-        { &compFillKnob, "compFill" },
-        { &compAutogainToggle, "compAutogain" },
-        { &compGainKnob, "compGain" },
-        { &compStereoLinkKnob, "compStereoLink" },
-        { &limOnToggle, "limOn" },
-        { &limThresholdKnob, "limThreshold" },
-        { &limVernierKnob, "limVernier" },
-        { &limCeilingKnob, "limCeiling" },
-        { &limAttackKnob, "limAttack" },
-        { &limLfAttackKnob, "limLfAttack" },
-        { &limReleaseKnob, "limRelease" },
-        { &limDynReleaseKnob, "limDynRelease" },
-        { &limOutputKnob, "limOutput" },
-        { &limTruePeakSegment, "limTruePeak" },
-        { &limSafeClipToggle, "limSafeClip" },
     };
-
     for (const auto& [component, id] : hints)
         attachHint (*component, id);
+    attachParameterHints (*this);
 
     setResizable (false, false);
     setOpaque (true);
@@ -240,6 +196,18 @@ void VelmoraCorvaneEditor::attachHint (juce::Component& component, const juce::S
 {
     component.getProperties().set ("hintId", hintId);
     component.addMouseListener (this, true);
+}
+
+void VelmoraCorvaneEditor::attachParameterHints (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        const auto& properties = child->getProperties();
+        if (properties.contains ("parameterId") && ! properties.contains ("hintId"))
+            attachHint (*child, properties["parameterId"].toString());
+        else
+            attachParameterHints (*child);
+    }
 }
 
 void VelmoraCorvaneEditor::showHint (const juce::String& hintId)

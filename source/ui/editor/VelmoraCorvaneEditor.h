@@ -25,6 +25,8 @@ public:
     bool isDetailView() const noexcept { return detailView; }
 
     void attachHint (juce::Component& component, const juce::String& hintId);
+    // attachHint for every parameter control below `parent` without a hint yet, with its parameter id.
+    void attachParameterHints (juce::Component& parent);
     void showHint (const juce::String& hintId);
 
     void mouseEnter (const juce::MouseEvent&) override;

@@ -6,6 +6,7 @@ namespace velui
 ChoiceSegment::ChoiceSegment (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
                               const juce::StringArray& texts)
 {
+    getProperties().set ("parameterId", parameterId); // the editor keys the control's guide row by it
     auto* parameter = tree.getParameter (parameterId);
 
     if (parameter == nullptr)

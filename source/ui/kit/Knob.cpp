@@ -9,6 +9,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& parame
             bool isCompact)
     : label (caption), compact (isCompact)
 {
+    getProperties().set ("parameterId", parameterId); // the editor keys the control's guide row by it
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 20);
     slider.setTextBoxIsEditable (true);

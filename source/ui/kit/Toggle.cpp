@@ -8,6 +8,7 @@ Toggle::Toggle (juce::AudioProcessorValueTreeState& tree, const juce::String& pa
     : juce::ToggleButton (buttonText)
 {
     getProperties().set ("velRole", role);
+    getProperties().set ("parameterId", parameterId); // the editor keys the control's guide row by it
 
     auto* parameter = tree.getParameter (parameterId);
     setTooltip (buttonText + "  |  " + (parameter != nullptr ? parameter->getName (80) : juce::String()));
