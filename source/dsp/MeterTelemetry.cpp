@@ -1,72 +1,51 @@
 #include "dsp/MeterTelemetry.h"
 
-void MeterTelemetry::store (const TelemetryRecord& r)
+#include <cstring>
+
+namespace
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        inPeakDb[c].store (r.inPeakDb[c]);
-        outPeakDb[c].store (r.outPeakDb[c]);
-        clipInLatched[c].store (r.clipInLatched[c]);
-        clipOutLatched[c].store (r.clipOutLatched[c]);
-    }
-    inMomentaryLufs.store (r.inMomentaryLufs);
-    outMomentaryLufs.store (r.outMomentaryLufs);
-    inShortTermLufs.store (r.inShortTermLufs);
-    outShortTermLufs.store (r.outShortTermLufs);
-    inIntegratedLufs.store (r.inIntegratedLufs);
-    outIntegratedLufs.store (r.outIntegratedLufs);
-    deqGainDb.store (r.deqGainDb);
-    alGainDb.store (r.alGainDb);
-    alGateHolding.store (r.alGateHolding);
-    compGrDb.store (r.compGrDb);
-    limGrDb.store (r.limGrDb);
-    safetyClipDb.store (r.safetyClipDb);
-    sampleRate.store (r.sampleRate);
-    crestDb.store (r.crestDb);
-    handoffShareEq.store (r.handoffShareEq);
-    handoffShareComp.store (r.handoffShareComp);
-    handoffShareLim.store (r.handoffShareLim);
-    handoffActive.store (r.handoffActive);
-    deClipActive.store (r.deClipActive);
+struct Words
+{
+    std::uint32_t w[(sizeof (TelemetryRecord) + 3) / 4] = {};
+};
+} // namespace
+
+MeterTelemetry::MeterTelemetry()
+{
+    store (TelemetryRecord {});
 }
 
-void MeterTelemetry::clearClipLamps()
+void MeterTelemetry::storeWords (const TelemetryRecord& record, std::size_t firstByte, std::size_t numBytes) noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        clipInLatched[c].store (false);
-        clipOutLatched[c].store (false);
-    }
+    Words plain;
+    std::memcpy (plain.w, &record, sizeof (TelemetryRecord));
+    for (std::size_t i = firstByte / 4; i < (firstByte + numBytes + 3) / 4; ++i)
+        words[i].store (plain.w[i], std::memory_order_relaxed);
 }
 
-TelemetryRecord MeterTelemetry::load() const
+void MeterTelemetry::store (const TelemetryRecord& record) noexcept
 {
-    TelemetryRecord r;
+    storeWords (record, 0, sizeof (TelemetryRecord));
+}
+
+TelemetryRecord MeterTelemetry::load() const noexcept
+{
+    Words plain;
+    for (std::size_t i = 0; i < kNumWords; ++i)
+        plain.w[i] = words[i].load (std::memory_order_relaxed);
+    TelemetryRecord record;
+    std::memcpy (&record, plain.w, sizeof (TelemetryRecord));
+    return record;
+}
+
+// The four lamps fill one word of their own.
+static_assert (offsetof (TelemetryRecord, clipInLatched) % 4 == 0
+               && offsetof (TelemetryRecord, sampleRate) == offsetof (TelemetryRecord, clipInLatched) + 4);
+
+void MeterTelemetry::clearClipLamps() noexcept
+{
+    auto record = load();
     for (int c = 0; c < 2; ++c)
-    {
-        r.inPeakDb[c] = inPeakDb[c].load();
-        r.outPeakDb[c] = outPeakDb[c].load();
-        r.clipInLatched[c] = clipInLatched[c].load();
-        r.clipOutLatched[c] = clipOutLatched[c].load();
-    }
-    r.inMomentaryLufs = inMomentaryLufs.load();
-    r.outMomentaryLufs = outMomentaryLufs.load();
-    r.inShortTermLufs = inShortTermLufs.load();
-    r.outShortTermLufs = outShortTermLufs.load();
-    r.inIntegratedLufs = inIntegratedLufs.load();
-    r.outIntegratedLufs = outIntegratedLufs.load();
-    r.deqGainDb = deqGainDb.load();
-    r.alGainDb = alGainDb.load();
-    r.alGateHolding = alGateHolding.load();
-    r.compGrDb = compGrDb.load();
-    r.limGrDb = limGrDb.load();
-    r.safetyClipDb = safetyClipDb.load();
-    r.sampleRate = sampleRate.load();
-    r.crestDb = crestDb.load();
-    r.handoffShareEq = handoffShareEq.load();
-    r.handoffShareComp = handoffShareComp.load();
-    r.handoffShareLim = handoffShareLim.load();
-    r.handoffActive = handoffActive.load();
-    r.deClipActive = deClipActive.load();
-    return r;
+        record.clipInLatched[c] = record.clipOutLatched[c] = false;
+    storeWords (record, offsetof (TelemetryRecord, clipInLatched), sizeof record.clipInLatched + sizeof record.clipOutLatched);
 }

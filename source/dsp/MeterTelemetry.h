@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 // The engine's results of one block, kept as plain values between blocks. The Auto-Handoff rule of the next
 // block reads the input peaks and stage reductions from here; inRmsDb is never published.
@@ -27,32 +30,25 @@ struct TelemetryRecord
     bool deClipActive = false;
 };
 
-// The published values: one atomic per field, written by the audio thread at the end of every processed
-// block and of prepareToPlay, read by the editor whenever it likes. Fields of two blocks may mix.
-struct MeterTelemetry
+// The published record: written by the audio thread at the end of every processed block and of prepareToPlay,
+// read by the editor whenever it likes, both in one call. The record is held as 32-bit words, each its own
+// lock-free atomic, so fields of two blocks may mix but no value is ever torn.
+class MeterTelemetry
 {
-    std::atomic<float> inPeakDb[2] { -140.0f, -140.0f };
-    std::atomic<float> outPeakDb[2] { -140.0f, -140.0f };
-    std::atomic<float> inMomentaryLufs { -120.0f }, outMomentaryLufs { -120.0f };
-    std::atomic<float> inShortTermLufs { -120.0f }, outShortTermLufs { -120.0f };
-    std::atomic<float> inIntegratedLufs { -120.0f }, outIntegratedLufs { -120.0f };
-    std::atomic<float> deqGainDb { 0.0f };
-    std::atomic<float> alGainDb { 0.0f };
-    std::atomic<bool> alGateHolding { true };
-    std::atomic<float> compGrDb { 0.0f };
-    std::atomic<float> limGrDb { 0.0f };
-    std::atomic<float> safetyClipDb { 0.0f };
-    std::atomic<bool> clipInLatched[2] { false, false };
-    std::atomic<bool> clipOutLatched[2] { false, false };
-    std::atomic<float> sampleRate { 48000.0f };
-    std::atomic<float> crestDb { 0.0f };
-    std::atomic<float> handoffShareEq { 0.2f }, handoffShareComp { 0.55f }, handoffShareLim { 0.25f };
-    std::atomic<bool> handoffActive { false };
-    std::atomic<bool> deClipActive { false };
+public:
+    MeterTelemetry();
 
-    // One store per field.
-    void store (const TelemetryRecord& record);
-    void clearClipLamps();
-    // A plain copy of the current values, for readers that want one record.
-    TelemetryRecord load() const;
+    void store (const TelemetryRecord& record) noexcept;
+    TelemetryRecord load() const noexcept;
+    // Turns the four clip lamps off without touching the other fields.
+    void clearClipLamps() noexcept;
+
+private:
+    static_assert (std::is_trivially_copyable_v<TelemetryRecord> && std::is_standard_layout_v<TelemetryRecord>);
+    static constexpr std::size_t kNumWords = (sizeof (TelemetryRecord) + 3) / 4;
+    static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
+
+    void storeWords (const TelemetryRecord& record, std::size_t firstByte, std::size_t numBytes) noexcept;
+
+    std::atomic<std::uint32_t> words[kNumWords];
 };

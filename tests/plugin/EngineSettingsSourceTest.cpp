@@ -14,6 +14,16 @@ void setRaw (VelmoraCorvaneProcessor& p, const char* id, float value)
     raw->store (value);
 }
 
+// Values from the parameter tree are snapped to their step, so a float may sit a rounding step off.
+template <typename T>
+void expectSame (T a, T b, const char* field)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        EXPECT_FLOAT_EQ (a, b) << field;
+    else
+        EXPECT_EQ (a, b) << field;
+}
+
 struct EngineSettingsSourceTest : ::testing::Test
 {
     VelmoraCorvaneProcessor processor;
@@ -39,8 +49,8 @@ TEST_F (EngineSettingsSourceTest, EngineDefaultsAreTheParameterDefaults)
 #define EXPECT_FIELD(f)                                                                                      \
     do                                                                                                       \
     {                                                                                                        \
-        EXPECT_EQ (record.f, fromProcessor.f) << #f;                                                         \
-        EXPECT_EQ (fromTable.f, fromProcessor.f) << #f;                                                      \
+        expectSame (record.f, fromProcessor.f, #f);                                                          \
+        expectSame (fromTable.f, fromProcessor.f, #f);                                                       \
     } while (false)
     EXPECT_FIELD (deClip);
     EXPECT_FIELD (deClipThreshold);

@@ -29,7 +29,7 @@ TEST (ProcessorAudio, ReportsTheLatencyFromPrepareToPlay)
     {
         processor.prepareToPlay (c.fs, 512);
         EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.fs;
-        EXPECT_EQ (processor.telemetry.sampleRate.load(), (float) c.fs);
+        EXPECT_EQ (processor.telemetry.load().sampleRate, (float) c.fs);
     }
 }
 
@@ -78,8 +78,8 @@ TEST (ProcessorAudio, HostBypassGivesTheSameOutputAsBypass)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 4096; ++i)
                 ASSERT_EQ (hostOut.getSample (c, i), ownOut.getSample (c, i)) << levelMatch << " " << c << " " << i;
-        EXPECT_EQ (host.telemetry.outPeakDb[0].load(), own.telemetry.outPeakDb[0].load());
-        EXPECT_GT (host.telemetry.outPeakDb[0].load(), -20.0f);
+        EXPECT_EQ (host.telemetry.load().outPeakDb[0], own.telemetry.load().outPeakDb[0]);
+        EXPECT_GT (host.telemetry.load().outPeakDb[0], -20.0f);
     }
 }
 
@@ -94,12 +94,12 @@ TEST (ProcessorAudio, AMonoBufferIsLeftUntouchedAndNothingIsPublished)
     processor.processBlock (mono, midi);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (mono.getSample (0, i), before.getSample (0, i)) << i;
-    EXPECT_EQ (processor.telemetry.inPeakDb[0].load(), -140.0f);
-    EXPECT_FALSE (processor.telemetry.clipInLatched[0].load());
+    EXPECT_EQ (processor.telemetry.load().inPeakDb[0], -140.0f);
+    EXPECT_FALSE (processor.telemetry.load().clipInLatched[0]);
 
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
-    EXPECT_EQ (processor.telemetry.inPeakDb[0].load(), -140.0f);
+    EXPECT_EQ (processor.telemetry.load().inPeakDb[0], -140.0f);
 }
 
 TEST (ProcessorAudio, ClipLampsPublishAndResetClip)
@@ -111,22 +111,22 @@ TEST (ProcessorAudio, ClipLampsPublishAndResetClip)
     block.setSample (0, 0, 1.0f); // full scale at the start of the block
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
-    EXPECT_TRUE (processor.telemetry.clipInLatched[0].load());
-    EXPECT_FALSE (processor.telemetry.clipInLatched[1].load());
+    EXPECT_TRUE (processor.telemetry.load().clipInLatched[0]);
+    EXPECT_FALSE (processor.telemetry.load().clipInLatched[1]);
 
     processor.resetClipLatches();
-    EXPECT_FALSE (processor.telemetry.clipInLatched[0].load());
+    EXPECT_FALSE (processor.telemetry.load().clipInLatched[0]);
     block.clear();
     processor.processBlock (block, midi);
-    EXPECT_FALSE (processor.telemetry.clipInLatched[0].load());
+    EXPECT_FALSE (processor.telemetry.load().clipInLatched[0]);
 
     // A new preparation clears the lamps and publishes the cleared state before any audio.
     block.setSample (1, 100, -1.0f);
     processor.processBlock (block, midi);
-    EXPECT_TRUE (processor.telemetry.clipInLatched[1].load());
+    EXPECT_TRUE (processor.telemetry.load().clipInLatched[1]);
     processor.prepareToPlay (44100.0, 512);
-    EXPECT_FALSE (processor.telemetry.clipInLatched[1].load());
-    EXPECT_EQ (processor.telemetry.inPeakDb[1].load(), -140.0f);
+    EXPECT_FALSE (processor.telemetry.load().clipInLatched[1]);
+    EXPECT_EQ (processor.telemetry.load().inPeakDb[1], -140.0f);
 }
 
 TEST (ProcessorAudio, IntegratedResetRequestReachesTheEngineOnce)

@@ -193,8 +193,8 @@ TEST (ProcessorFuzz, OutputIsFiniteAgainAsSoonAsTheDryPathHasPassedTheLastBadSam
                     if (position + i > lastBad + latency)
                         ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << mode << " block " << b << " " << i;
         }
-        EXPECT_TRUE (std::isfinite (processor.telemetry.outPeakDb[0].load())) << mode;
-        EXPECT_TRUE (std::isfinite (processor.telemetry.outMomentaryLufs.load())) << mode;
-        EXPECT_TRUE (std::isfinite (processor.telemetry.outIntegratedLufs.load())) << mode;
+        EXPECT_TRUE (std::isfinite (processor.telemetry.load().outPeakDb[0])) << mode;
+        EXPECT_TRUE (std::isfinite (processor.telemetry.load().outMomentaryLufs)) << mode;
+        EXPECT_TRUE (std::isfinite (processor.telemetry.load().outIntegratedLufs)) << mode;
     }
 }

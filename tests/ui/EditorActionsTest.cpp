@@ -60,8 +60,10 @@ TEST_F (EditorFixture, RefreshLightsTheActiveSlotChosenElsewhere)
 
 TEST_F (EditorFixture, ResetIntShowsMinusInfAtOnce)
 {
-    processor.telemetry.inIntegratedLufs = -14.0f;
-    processor.telemetry.outIntegratedLufs = -12.0f;
+    publish ([] (TelemetryRecord& t) {
+        t.inIntegratedLufs = -14.0f;
+        t.outIntegratedLufs = -12.0f;
+    });
     editor->refreshDisplay();
     ASSERT_FLOAT_EQ (editor->getDisplay().outIntegratedLufs, -12.0f);
 
@@ -92,28 +94,27 @@ TEST_F (EditorFixture, LampClickClearsBothLampsAndOtherPressesDoNothing)
     {
         SCOPED_TRACE (press.at.toString() + (press.detail ? " detail" : " compact"));
         editor->setDetailView (press.detail);
-        processor.telemetry.clipInLatched[0] = true;
-        processor.telemetry.clipOutLatched[1] = true;
+        publish ([] (TelemetryRecord& t) { t.clipInLatched[0] = t.clipOutLatched[1] = true; });
         editor->refreshDisplay();
-        ASSERT_TRUE (editor->getDisplay().clipIn && editor->getDisplay().clipOut);
+        ASSERT_TRUE (editor->getDisplay().clipIn() && editor->getDisplay().clipOut());
 
         editor->mouseDown (uitest::mouseEvent (*editor, press.at, press.at, {}));
-        EXPECT_EQ (! editor->getDisplay().clipIn, press.clears);
-        EXPECT_EQ (! editor->getDisplay().clipOut, press.clears);
-        EXPECT_EQ (! processor.telemetry.clipInLatched[0].load(), press.clears);
+        EXPECT_EQ (! editor->getDisplay().clipIn(), press.clears);
+        EXPECT_EQ (! editor->getDisplay().clipOut(), press.clears);
+        EXPECT_EQ (! processor.telemetry.load().clipInLatched[0], press.clears);
     }
 }
 
 TEST_F (EditorFixture, ResetClipClearsTheLampsOnTheNextTick)
 {
-    processor.telemetry.clipInLatched[1] = true;
+    publish ([] (TelemetryRecord& t) { t.clipInLatched[1] = true; });
     editor->refreshDisplay();
-    ASSERT_TRUE (editor->getDisplay().clipIn);
+    ASSERT_TRUE (editor->getDisplay().clipIn());
 
     uitest::click (editor->resetClipButton);
-    EXPECT_TRUE (editor->getDisplay().clipIn);
+    EXPECT_TRUE (editor->getDisplay().clipIn());
     editor->refreshDisplay();
-    EXPECT_FALSE (editor->getDisplay().clipIn);
+    EXPECT_FALSE (editor->getDisplay().clipIn());
 }
 
 TEST_F (EditorFixture, HoverShowsTheGuideRowOfTheHoveredControl)

@@ -20,9 +20,10 @@ void writePng (const juce::Image& image, const juce::String& name)
 
 TEST_F (EditorFixture, CompactSnapshotShowsMeterFillLampAndStageDiscs)
 {
-    auto& t = processor.telemetry;
-    t.inPeakDb[0] = -30.0f; // half of the -60..0 scale
-    t.clipInLatched[0] = true;
+    publish ([] (TelemetryRecord& t) {
+        t.inPeakDb[0] = -30.0f; // half of the -60..0 scale
+        t.clipInLatched[0] = true;
+    });
     setParameter ("compOn", 0.0f);
     editor->refreshDisplay();
 
@@ -57,9 +58,10 @@ TEST_F (EditorFixture, CompactSnapshotShowsMeterFillLampAndStageDiscs)
 
 TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndShorterBars)
 {
-    auto& t = processor.telemetry;
-    t.outPeakDb[1] = 0.0f; // a full bar
-    t.clipOutLatched[1] = true;
+    publish ([] (TelemetryRecord& t) {
+        t.outPeakDb[1] = 0.0f; // a full bar
+        t.clipOutLatched[1] = true;
+    });
     setParameter ("limOn", 0.0f);
     editor->setDetailView (true);
     editor->refreshDisplay();

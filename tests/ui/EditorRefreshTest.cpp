@@ -8,28 +8,25 @@ using editortest::EditorFixture;
 TEST_F (EditorFixture, FreshEditorShowsTheInitialValues)
 {
     const auto& d = editor->getDisplay();
-    EXPECT_FLOAT_EQ (d.inLevelDb[0], -140.0f);
+    EXPECT_FLOAT_EQ (d.inPeakDb[0], -140.0f);
     EXPECT_FLOAT_EQ (d.outHoldDb[1], -140.0f);
     EXPECT_FLOAT_EQ (d.inIntegratedLufs, -120.0f);
-    EXPECT_FLOAT_EQ (d.handoffShare[1], 0.55f);
+    EXPECT_FLOAT_EQ (d.handoffShareComp, 0.55f);
     EXPECT_TRUE (d.alGateHolding);
-    EXPECT_FALSE (d.clipIn);
+    EXPECT_FALSE (d.clipIn());
 }
 
 TEST_F (EditorFixture, HoldFallsPointSixDbPerTickUntilItMeetsTheLevel)
 {
-    auto& t = processor.telemetry;
-    t.inPeakDb[0] = -10.0f;
-    t.outPeakDb[1] = -10.0f;
+    publish ([] (TelemetryRecord& t) { t.inPeakDb[0] = t.outPeakDb[1] = -10.0f; });
     editor->refreshDisplay();
     EXPECT_FLOAT_EQ (editor->getDisplay().inHoldDb[0], -10.0f);
 
-    t.inPeakDb[0] = -40.0f;
-    t.outPeakDb[1] = -40.0f;
+    publish ([] (TelemetryRecord& t) { t.inPeakDb[0] = t.outPeakDb[1] = -40.0f; });
     editor->refreshDisplay();
     EXPECT_NEAR (editor->getDisplay().inHoldDb[0], -10.6f, 1e-4f);
     EXPECT_NEAR (editor->getDisplay().outHoldDb[1], -10.6f, 1e-4f);
-    EXPECT_FLOAT_EQ (editor->getDisplay().inLevelDb[0], -40.0f);
+    EXPECT_FLOAT_EQ (editor->getDisplay().inPeakDb[0], -40.0f);
 
     for (int tick = 2; tick <= 10; ++tick)
         editor->refreshDisplay();
@@ -42,26 +39,27 @@ TEST_F (EditorFixture, HoldFallsPointSixDbPerTickUntilItMeetsTheLevel)
     EXPECT_NEAR (editor->getDisplay().inHoldDb[0], -40.0f, 1e-3f);
 
     // A higher level lifts the hold at once.
-    t.inPeakDb[0] = -3.0f;
+    publish ([] (TelemetryRecord& t) { t.inPeakDb[0] = -3.0f; });
     editor->refreshDisplay();
     EXPECT_FLOAT_EQ (editor->getDisplay().inHoldDb[0], -3.0f);
 }
 
 TEST_F (EditorFixture, TelemetryFieldsAreCopiedOnEveryTick)
 {
-    auto& t = processor.telemetry;
-    t.inShortTermLufs = -20.0f;
-    t.deqGainDb = -2.5f;
-    t.handoffShareLim = 0.4f;
-    t.alGateHolding = false;
-    t.deClipActive = true;
-    t.safetyClipDb = 0.3f;
+    publish ([] (TelemetryRecord& t) {
+        t.inShortTermLufs = -20.0f;
+        t.deqGainDb = -2.5f;
+        t.handoffShareLim = 0.4f;
+        t.alGateHolding = false;
+        t.deClipActive = true;
+        t.safetyClipDb = 0.3f;
+    });
     editor->refreshDisplay();
 
     const auto& d = editor->getDisplay();
     EXPECT_FLOAT_EQ (d.inShortTermLufs, -20.0f);
     EXPECT_FLOAT_EQ (d.deqGainDb, -2.5f);
-    EXPECT_FLOAT_EQ (d.handoffShare[2], 0.4f);
+    EXPECT_FLOAT_EQ (d.handoffShareLim, 0.4f);
     EXPECT_FALSE (d.alGateHolding);
     EXPECT_TRUE (d.deClipActive);
     EXPECT_FLOAT_EQ (d.safetyClipDb, 0.3f);
@@ -74,7 +72,7 @@ TEST_F (EditorFixture, StatusTextShowsBypassEmphasisedOverAutoHandoff)
     editor->refreshDisplay();
     EXPECT_TRUE (editor->topBar.getStatusText().isEmpty());
 
-    processor.telemetry.handoffActive = true;
+    publish ([] (TelemetryRecord& t) { t.handoffActive = true; });
     setParameter ("bypass", 1.0f);
     editor->refreshDisplay();
     EXPECT_EQ (editor->topBar.getStatusText(), "BYPASSED");
@@ -85,16 +83,16 @@ TEST_F (EditorFixture, StatusTextShowsBypassEmphasisedOverAutoHandoff)
     EXPECT_EQ (editor->topBar.getStatusText(), handoff);
     EXPECT_FALSE (editor->topBar.isStatusEmphasised());
 
-    processor.telemetry.handoffActive = false;
+    publish ([] (TelemetryRecord& t) { t.handoffActive = false; });
     editor->refreshDisplay();
     EXPECT_TRUE (editor->topBar.getStatusText().isEmpty());
 }
 
 TEST_F (EditorFixture, TheTimerRefreshesWithinAFewTicks)
 {
-    processor.telemetry.outPeakDb[0] = -7.0f;
+    publish ([] (TelemetryRecord& t) { t.outPeakDb[0] = -7.0f; });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
-    EXPECT_FLOAT_EQ (editor->getDisplay().outLevelDb[0], -7.0f);
+    EXPECT_FLOAT_EQ (editor->getDisplay().outPeakDb[0], -7.0f);
 }
 
 TEST (EditorFormat, StatusAndSignalFlowFormatLines)

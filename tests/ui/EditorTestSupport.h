@@ -33,6 +33,15 @@ struct EditorFixture : public ::testing::Test
 
     float parameter (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
+    // Publishes telemetry as the audio thread would: the current record with `change` applied.
+    template <typename Change>
+    void publish (Change&& change)
+    {
+        auto record = processor.telemetry.load();
+        change (record);
+        processor.telemetry.store (record);
+    }
+
     juce::Image snapshot() { return velui::renderSnapshot (*editor, editor->getWidth(), editor->getHeight()); }
 };
 

@@ -69,7 +69,7 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
     }
 
     const float levelColumns[] = { X + 34.0f, X + 62.0f, X + 92.0f, X + 120.0f };
-    const float levels[] = { display.inLevelDb[0], display.inLevelDb[1], display.outLevelDb[0], display.outLevelDb[1] };
+    const float levels[] = { display.inPeakDb[0], display.inPeakDb[1], display.outPeakDb[0], display.outPeakDb[1] };
     const float holds[] = { display.inHoldDb[0], display.inHoldDb[1], display.outHoldDb[0], display.outHoldDb[1] };
 
     for (int i = 0; i < 4; ++i)
@@ -108,8 +108,8 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
         drawLabel (g, letters[i], Rect (levelColumns[i], B0 + 1.0f, 22.0f, 12.0f), Justification::centred, inkSoft, 9.5f);
 
     const auto lampFont = displayFont (11.0f, true, 0.08f);
-    const std::tuple<float, bool, const char*> lamps[] = { { X + 36.5f, display.clipIn, "CLIP IN" },
-                                                           { X + 112.5f, display.clipOut, "CLIP OUT" } };
+    const std::tuple<float, bool, const char*> lamps[] = { { X + 36.5f, display.clipIn(), "CLIP IN" },
+                                                           { X + 112.5f, display.clipOut(), "CLIP OUT" } };
     for (const auto& [left, lit, text] : lamps)
     {
         const Rect lamp (left, 106.5f, 67.0f, 19.0f);

@@ -85,7 +85,7 @@ void VelmoraCorvaneEditor::paintHandoffShares (juce::Graphics& g)
     for (int c = 0; c < 3; ++c)
     {
         const auto x = x0 + 50.0f * (float) c;
-        const auto share = display.handoffShare[(size_t) c];
+        const auto share = display.handoffShares()[(size_t) c];
 
         g.setColour (inkSoft);
         g.setFont (textFont (10.0f, false, 0.12f));

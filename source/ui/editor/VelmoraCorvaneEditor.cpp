@@ -256,8 +256,8 @@ void VelmoraCorvaneEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     processorRef.resetClipLatches();
-    display.clipIn = false;
-    display.clipOut = false;
+    for (int c = 0; c < 2; ++c)
+        display.clipInLatched[c] = display.clipOutLatched[c] = false;
     repaint();
 }
 
@@ -336,35 +336,12 @@ void VelmoraCorvaneEditor::timerCallback()
 
 void VelmoraCorvaneEditor::refreshDisplay()
 {
-    auto& t = processorRef.telemetry;
-
+    static_cast<TelemetryRecord&> (display) = processorRef.telemetry.load();
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        display.inLevelDb[ch] = t.inPeakDb[ch].load();
-        display.outLevelDb[ch] = t.outPeakDb[ch].load();
-        display.inHoldDb[ch] = juce::jmax (display.inHoldDb[ch] - holdFallDbPerTick, display.inLevelDb[ch]);
-        display.outHoldDb[ch] = juce::jmax (display.outHoldDb[ch] - holdFallDbPerTick, display.outLevelDb[ch]);
+        display.inHoldDb[ch] = juce::jmax (display.inHoldDb[ch] - holdFallDbPerTick, display.inPeakDb[ch]);
+        display.outHoldDb[ch] = juce::jmax (display.outHoldDb[ch] - holdFallDbPerTick, display.outPeakDb[ch]);
     }
-
-    display.clipIn = t.clipInLatched[0].load() || t.clipInLatched[1].load();
-    display.clipOut = t.clipOutLatched[0].load() || t.clipOutLatched[1].load();
-
-    display.inMomentaryLufs = t.inMomentaryLufs.load();
-    display.outMomentaryLufs = t.outMomentaryLufs.load();
-    display.inShortTermLufs = t.inShortTermLufs.load();
-    display.outShortTermLufs = t.outShortTermLufs.load();
-    display.inIntegratedLufs = t.inIntegratedLufs.load();
-    display.outIntegratedLufs = t.outIntegratedLufs.load();
-    display.deqGainDb = t.deqGainDb.load();
-    display.compGrDb = t.compGrDb.load();
-    display.limGrDb = t.limGrDb.load();
-    display.safetyClipDb = t.safetyClipDb.load();
-    display.crestDb = t.crestDb.load();
-    display.handoffShare = { t.handoffShareEq.load(), t.handoffShareComp.load(), t.handoffShareLim.load() };
-    display.handoffActive = t.handoffActive.load();
-    display.deClipActive = t.deClipActive.load();
-    display.alGainDb = t.alGainDb.load();
-    display.alGateHolding = t.alGateHolding.load();
 
     const auto* bypass = processorRef.parameters.getRawParameterValue ("bypass");
     const bool bypassed = bypass != nullptr && bypass->load() > 0.5f;

@@ -62,7 +62,7 @@ private:
 
     bool isClipLampHit (juce::Point<int> position) const;
     int latencySamples() const { return processorRef.getLatencySamples(); }
-    float publishedSampleRate() const { return processorRef.telemetry.sampleRate.load(); }
+    float publishedSampleRate() const { return processorRef.telemetry.load().sampleRate; }
 
 public:
     velui::LookAndFeel lookAndFeel { velui::sage, velui::paper };
