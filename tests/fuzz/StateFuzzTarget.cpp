@@ -5,6 +5,7 @@
 // switches. Any violation aborts, which libFuzzer reports as a crash and keeps as an artefact.
 #include "plugin/ABSlotStore.h"
 #include "plugin/ParameterLayout.h"
+#include "support/BareProcessor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,11 +14,11 @@
 
 namespace
 {
-class StateHost final : public juce::AudioProcessor
+class StateHost final : public testsupport::BareProcessor
 {
 public:
     StateHost()
-        : juce::AudioProcessor (BusesProperties()
+        : testsupport::BareProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
@@ -39,20 +40,6 @@ public:
 
     int presetIndex() const { return (int) parameters.getRawParameterValue ("preset")->load(); }
 
-    const juce::String getName() const override { return "state"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
 
     juce::AudioProcessorValueTreeState parameters;
     ABSlotStore abSlots { juce::StringArray { "bypass" } };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/ParameterLayout.h"
+#include "support/BareProcessor.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Snapshot.h"
 
@@ -10,7 +11,7 @@ namespace uitest
 {
 
 // The plug-in's 49 parameters on a bare processor, counting the gestures the controls open and close.
-class ParameterHost : public juce::AudioProcessor, private juce::AudioProcessorListener
+class ParameterHost : public testsupport::BareProcessor, private juce::AudioProcessorListener
 {
 public:
     ParameterHost() { addListener (this); }
@@ -29,23 +30,6 @@ public:
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (plain));
     }
-
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
