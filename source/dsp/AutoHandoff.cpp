@@ -1,8 +1,22 @@
 #include "dsp/AutoHandoff.h"
 
+#include "dsp/LevelMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+namespace
+{
+// The thresholds move 0.5 dB per dB of error per second, within +-24 dB.
+constexpr double kOffsetDbPerErrorDbPerSecond = 0.5;
+constexpr float kMaxOffsetDb = 24.0f;
+
+// The crest factor that steers the shares follows the input within about an eighth of a second: quickly
+// enough for a change of programme, slowly enough to ignore a single hit. A time in seconds, so every host
+// block size gives the same reading.
+constexpr double kCrestSmoothingSeconds = 0.125;
+} // namespace
 
 void AutoHandoff::reset() noexcept
 {
@@ -20,7 +34,7 @@ void AutoHandoff::clearOffsets() noexcept
 
 bool AutoHandoff::update (const Inputs& in) noexcept
 {
-    if (! in.on)
+    if (!in.on)
     {
         clearOffsets();
         return false;
@@ -29,7 +43,7 @@ bool AutoHandoff::update (const Inputs& in) noexcept
     bool changed = false;
     for (int k = 0; k < kNumStages; ++k)
     {
-        if (! in.stageOn[k] && offsets[k] != 0.0f)
+        if (!in.stageOn[k] && offsets[k] != 0.0f)
         {
             offsets[k] = 0.0f;
             changed = true;
@@ -42,19 +56,19 @@ bool AutoHandoff::update (const Inputs& in) noexcept
     shares[1] = 0.55f - 0.25f * t;
     shares[2] = 1.0f - shares[0] - shares[1];
 
-    const float actual[kNumStages] = { std::abs (in.deqGainDb), std::abs (in.compGrDb), std::abs (in.limGrDb) };
+    const float actual[kNumStages] = {std::abs (in.deqGainDb), std::abs (in.compGrDb), std::abs (in.limGrDb)};
     const float overCeiling = std::max (in.inPeakDb[0], in.inPeakDb[1]) - in.limCeilingDb;
     const float demand = std::clamp (std::max (overCeiling, actual[0] + actual[1] + actual[2]), 0.0f, 12.0f);
     if (demand < 0.5f)
         return changed;
 
-    // 0.5 dB per dB of error per second.
-    const float rate = float (0.5 * in.numSamples / in.sampleRate);
+    const float rate = float (kOffsetDbPerErrorDbPerSecond * in.numSamples / in.sampleRate);
     for (int k = 0; k < kNumStages; ++k)
     {
-        if (! in.stageOn[k])
+        if (!in.stageOn[k])
             continue;
-        const float candidate = std::clamp (offsets[k] - (demand * shares[k] - actual[k]) * rate, -24.0f, 24.0f);
+        const float candidate =
+            std::clamp (offsets[k] - (demand * shares[k] - actual[k]) * rate, -kMaxOffsetDb, kMaxOffsetDb);
         if (std::abs (candidate - offsets[k]) > 0.002f)
             changed = true;
         offsets[k] = candidate;
@@ -62,8 +76,10 @@ bool AutoHandoff::update (const Inputs& in) noexcept
     return changed;
 }
 
-void AutoHandoff::updateCrest (const float inPeakDb[2], const float inRmsDb[2]) noexcept
+void AutoHandoff::updateCrest (const float inPeakDb[2], const float inRmsDb[2], int numSamples,
+                               double sampleRate) noexcept
 {
     const float instant = std::max (inPeakDb[0], inPeakDb[1]) - 0.5f * (inRmsDb[0] + inRmsDb[1]);
-    crest += (instant - crest) * 0.08f;
+    crest += (instant - crest) *
+             LevelMath::onePole (kCrestSmoothingSeconds, sampleRate / std::max (1, numSamples));
 }

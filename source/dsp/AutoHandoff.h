@@ -12,13 +12,13 @@ public:
     struct Inputs
     {
         bool on = false;
-        bool stageOn[kNumStages] = { true, true, true }; // deqOn, compOn, limOn
+        bool stageOn[kNumStages] = {true, true, true}; // deqOn, compOn, limOn
         float limCeilingDb = -1.0f;
-        float inPeakDb[2] = { -140.0f, -140.0f };
+        float inPeakDb[2] = {-140.0f, -140.0f};
         float deqGainDb = 0.0f; // signed
         float compGrDb = 0.0f;
         float limGrDb = 0.0f;
-        int numSamples = 0;     // of the block about to run
+        int numSamples = 0; // of the block about to run
         double sampleRate = 48000.0;
     };
 
@@ -31,15 +31,17 @@ public:
     // no part: its offset stays 0, so switching it back on never starts from a stale threshold.
     bool update (const Inputs& in) noexcept;
 
-    // Block end: smooths the input crest factor, 0.08 per block.
-    void updateCrest (const float inPeakDb[2], const float inRmsDb[2]) noexcept;
+    // Block end, after a block of `numSamples`: smooths the input crest factor with a time constant in
+    // seconds, so every host block size gives the same reading.
+    void updateCrest (const float inPeakDb[2], const float inRmsDb[2], int numSamples,
+                      double sampleRate) noexcept;
 
     float offsetDb (int stage) const noexcept { return offsets[stage]; }
     float share (int stage) const noexcept { return shares[stage]; }
     float crestDb() const noexcept { return crest; }
 
 private:
-    float offsets[kNumStages] = { 0.0f, 0.0f, 0.0f };
-    float shares[kNumStages] = { 0.2f, 0.55f, 0.25f };
+    float offsets[kNumStages] = {0.0f, 0.0f, 0.0f};
+    float shares[kNumStages] = {0.2f, 0.55f, 0.25f};
     float crest = 0.0f;
 };

@@ -1,18 +1,26 @@
 #include "dsp/AutoLevel.h"
 
+#include "dsp/LevelMath.h"
+#include "dsp/StageSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
-void AutoLevel::prepare (double sampleRate, float windowSeconds)
+AutoLevel::AutoLevel()
+{
+    configure (defaultAutoLevelSettings());
+}
+
+void AutoLevel::prepare (double sampleRate)
 {
     blockLength = std::max (1, int (std::lround (0.1 * sampleRate)));
     const int blocks = std::max (2, int (std::lround (double (windowSeconds) / 0.1)));
     blockRing.assign (size_t (blocks), 0.0);
 
-    const double blockSeconds = blockLength / sampleRate;
-    upCoefficient = float (1.0 - std::exp (-blockSeconds / 1.8));
-    downCoefficient = float (1.0 - std::exp (-blockSeconds / 0.9));
-    sampleCoefficient = float (1.0 - std::exp (-1.0 / (0.025 * sampleRate)));
+    const double blocksPerSecond = sampleRate / blockLength;
+    upCoefficient = LevelMath::onePole (1.8, blocksPerSecond);
+    downCoefficient = LevelMath::onePole (0.9, blocksPerSecond);
+    sampleCoefficient = LevelMath::onePole (0.025, sampleRate);
 
     kLeft.prepare (sampleRate);
     kRight.prepare (sampleRate);
@@ -33,13 +41,14 @@ void AutoLevel::reset() noexcept
     gated = true;
 }
 
-void AutoLevel::configure (bool isOn, float targetLufs, float rangeDb, float gateLufs) noexcept
+void AutoLevel::configure (const Settings& s) noexcept
 {
-    on = isOn;
-    target = targetLufs;
-    range = std::max (0.0f, rangeDb);
-    gate = gateLufs;
-    if (! on)
+    on = s.on;
+    target = s.targetLufs;
+    range = std::max (0.0f, s.rangeDb);
+    gate = s.gateLufs;
+    windowSeconds = s.windowSeconds;
+    if (!on)
     {
         correction = smoothed = 0.0f;
         targetGain = appliedGain = 1.0f;
@@ -58,23 +67,23 @@ void AutoLevel::closeBlock() noexcept
     double total = 0.0;
     for (int i = 0; i < ringFilled; ++i)
         total += blockRing[size_t (i)];
-    loudness = float (10.0 * std::log10 (std::max (total / ringFilled, 1e-12)) - 0.691);
+    loudness = float (LevelMath::powerToLufs (total / ringFilled));
 
-    if (! on)
+    if (!on)
         return;
 
     const bool open = 2 * ringFilled >= blocks && loudness > gate;
-    gated = ! open;
-    if (! open)
+    gated = !open;
+    if (!open)
         return;
 
     correction = std::clamp (target - loudness, -range, range);
     smoothed += (correction - smoothed) * (smoothed > correction ? downCoefficient : upCoefficient);
     smoothed = std::clamp (smoothed, -range, range);
-    targetGain = std::pow (10.0f, smoothed / 20.0f);
+    targetGain = LevelMath::dbToGainInFloat (smoothed);
 }
 
 float AutoLevel::gainDb() const noexcept
 {
-    return 20.0f * std::log10 (std::max (1e-12f, appliedGain));
+    return LevelMath::amplitudeToDbByLog10 (appliedGain);
 }

@@ -10,12 +10,26 @@
 class AutoLevel
 {
 public:
-    // Sizes the block ring; call off the audio thread. The window is a constant of the engine.
-    void prepare (double sampleRate, float windowSeconds = 2.5f);
+    // Auto Level's configuration in its own terms, filled from the engine's record by autoLevelSettings()
+    // (StageSettings.h). Zero until filled; a new Auto Level starts from defaultAutoLevelSettings().
+    struct Settings
+    {
+        bool on = false;
+        float targetLufs = 0.0f;
+        float rangeDb = 0.0f;
+        float gateLufs = 0.0f;
+        float windowSeconds = 0.0f; // a constant of the engine: the ring is sized for it by prepare
+    };
+
+    AutoLevel();
+
+    // Sizes the block ring for the window of the last settings; call off the audio thread.
+    void prepare (double sampleRate);
     void reset() noexcept;
 
-    // Once per block. While off the gain is unity and the correction 0.
-    void configure (bool on, float targetLufs, float rangeDb, float gateLufs) noexcept;
+    // Once per block. While off the gain is unity and the correction 0. A new window acts from the next
+    // prepare.
+    void configure (const Settings& settings) noexcept;
 
     void processSample (float& left, float& right) noexcept
     {
@@ -46,7 +60,8 @@ private:
     void closeBlock() noexcept;
 
     bool on = false;
-    float target = -14.0f, range = 3.0f, gate = -50.0f;
+    float target = 0.0f, range = 0.0f, gate = 0.0f;
+    float windowSeconds = 0.0f;
 
     int blockLength = 4800;
     std::vector<double> blockRing;

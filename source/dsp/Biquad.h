@@ -4,6 +4,9 @@
 // Coefficients are designed in double and stored as float (a0 normalised to 1).
 struct BiquadCoefficients
 {
+    // 1 / sqrt(2): the maximally flat second-order response.
+    static constexpr double kButterworthQ = 0.70710678118654752;
+
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 
     // Bilinear-transform designs with w = 2 pi f / fs, alpha = sin w / (2 q).

@@ -1,41 +1,23 @@
 #include "dsp/Compressor.h"
 
+#include "dsp/DetectorPosition.h"
+#include "dsp/StageSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// The six detector positions, from "1 PK" to "6 RMS".
-struct CrestPosition
-{
-    double rmsSeconds;
-    float minAttackMs;
-    float minReleaseMs;
-};
-
-constexpr CrestPosition kCrestPositions[6] = {
-    { 0.008, 0.05f, 30.0f },
-    { 0.018, 0.2f, 60.0f },
-    { 0.055, 0.6f, 150.0f },
-    { 0.12, 1.5f, 300.0f },
-    { 0.26, 3.0f, 500.0f },
-    { 0.5, 6.0f, 800.0f },
-};
-
-constexpr double kButterworthQ = 0.70710678118654752;
-
-float rampTowards (float current, float target, float attackRate, float releaseRate) noexcept
-{
-    return target > current ? std::min (current + attackRate, target)
-                            : std::max (current - releaseRate, target);
-}
+constexpr double kRampDb = 10.0; // attack and release are times per 10 dB of gain change
 } // namespace
+
+Compressor::Compressor() : lastSettings (defaultCompressorSettings()) {}
 
 void Compressor::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     reset();
-    configure (lastSettings, lastThresholdOffsetDb);
+    configure (lastSettings);
 }
 
 void Compressor::reset()
@@ -44,79 +26,80 @@ void Compressor::reset()
         f.reset();
     for (auto& f : envLowPass)
         f.reset();
-    linked = Detector {};
-    channel[0] = channel[1] = Detector {};
+    linked = Detector{};
+    channel[0] = channel[1] = Detector{};
     longTermDb = -60.0f;
     lfEnvelope = 0.0f;
     publishedGrDb = 0.0f;
 }
 
-void Compressor::configure (const EngineSettings& s, float thresholdOffsetDb)
+void Compressor::configure (const Settings& s)
 {
     lastSettings = s;
-    lastThresholdOffsetDb = thresholdOffsetDb;
     const double fs = sampleRate;
 
-    d.on = s.compOn;
-    d.threshold = s.compThreshold + thresholdOffsetDb;
-    d.slope = s.compRatio > 1.0001f ? 1.0f - 1.0f / s.compRatio : 0.0f;
-    const float knee = std::clamp (s.compKnee, 0.0f, 12.0f);
+    d.on = s.on;
+    d.threshold = s.threshold;
+    d.slope = s.ratio > 1.0001f ? 1.0f - 1.0f / s.ratio : 0.0f;
+    const float knee = std::clamp (s.knee, 0.0f, 12.0f);
     d.knee = knee < 0.05f ? 0.0f : knee;
     d.kneeLow = d.threshold - d.knee / 2.0f;
     d.kneeScale = d.knee > 0.0f ? d.slope / (2.0f * d.knee) : 0.0f;
 
-    const int position = std::clamp (s.compCrest, 1, 6);
-    const auto& pos = kCrestPositions[position - 1];
-    d.blend = s.compCrest >= 2 ? float (position - 1) / 5.0f : 0.0f;
-    d.rmsCoeff = DetectorMath::onePole (pos.rmsSeconds, fs);
-    d.peakAttackCoeff = DetectorMath::onePole (2.0e-5, fs);
-    d.peakReleaseCoeff = DetectorMath::onePole (0.02, fs);
-    d.effectiveAttackMs = std::max (s.compAttack, pos.minAttackMs);
-    d.effectiveReleaseMs = std::max (s.compRelease, pos.minReleaseMs);
-    d.attackRate = float (10.0 / std::max (d.effectiveAttackMs / 1000.0, 1.0e-5) / fs);
-    d.releaseRate = float (10.0 / std::max (d.effectiveReleaseMs / 1000.0, 0.001) / fs);
+    const int position = std::clamp (s.detectorPosition, 1, 6);
+    const auto& pos = kCompressorPositions[position - 1];
+    d.blend = s.detectorPosition >= 2 ? float (position - 1) / 5.0f : 0.0f;
+    d.rmsCoeff = LevelMath::onePole (pos.rmsSeconds, fs);
+    d.peakAttackCoeff = LevelMath::onePole (DetectorPosition::kPeakAttackSeconds, fs);
+    d.peakReleaseCoeff = LevelMath::onePole (DetectorPosition::kPeakReleaseSeconds, fs);
+    d.effectiveAttackMs = std::max (s.attackMs, pos.minAttackMs);
+    d.effectiveReleaseMs = std::max (s.releaseMs, pos.minReleaseMs);
+    d.attackRate = LevelMath::rampRate (kRampDb, d.effectiveAttackMs, 1.0e-5, fs);
+    d.releaseRate = LevelMath::rampRate (kRampDb, d.effectiveReleaseMs, 0.001, fs);
 
-    d.hpfOn = s.compScHpfHz >= 30;
+    d.hpfOn = s.sideChainHpfHz >= 30;
     if (d.hpfOn)
     {
-        const auto c = BiquadCoefficients::highPass (std::min (0.45 * fs, double (s.compScHpfHz)), fs, kButterworthQ);
+        const auto c = BiquadCoefficients::highPass (std::min (0.45 * fs, double (s.sideChainHpfHz)), fs,
+                                                     BiquadCoefficients::kButterworthQ);
         for (auto& f : sideChainHpf)
             f.setCoefficients (c);
     }
 
-    d.env = s.compEnv;
-    d.envOn = s.compEnv > 0.005f;
+    d.env = s.env;
+    d.envOn = s.env > 0.005f;
     if (d.envOn)
     {
-        const auto c = BiquadCoefficients::lowPass (std::min (0.45 * fs, 20.0 + 100.0 * s.compEnv), fs, kButterworthQ);
+        const auto c = BiquadCoefficients::lowPass (std::min (0.45 * fs, 20.0 + 100.0 * s.env), fs,
+                                                    BiquadCoefficients::kButterworthQ);
         for (auto& f : envLowPass)
             f.setCoefficients (c);
     }
-    d.envCoeff = DetectorMath::onePole (0.01, fs);
+    d.envCoeff = LevelMath::onePole (0.01, fs);
 
-    d.ltInt = s.compLtInt;
-    d.ltOn = s.compLtInt > 0.005f;
-    d.ltRiseCoeff = DetectorMath::onePole (0.3, fs);
-    d.ltFallCoeff = DetectorMath::onePole (0.5 + 24.0 * s.compLtInt, fs);
+    d.ltInt = s.ltInt;
+    d.ltOn = s.ltInt > 0.005f;
+    d.ltRiseCoeff = LevelMath::onePole (0.3, fs);
+    d.ltFallCoeff = LevelMath::onePole (0.5 + 24.0 * s.ltInt, fs);
 
-    d.fillGain = s.compFill <= -30.5f ? 0.0f : float (std::pow (10.0, s.compFill / 20.0));
+    d.fillGain = s.fillDb <= -30.5f ? 0.0f : LevelMath::settingDbToGain (s.fillDb);
 
     // The make-up a full-scale detector level would need, trimmed by up to 10 % as the raw attack slows.
     float autogainDb = 0.0f;
-    if (s.compAutogain)
+    if (s.autogain)
     {
-        const double attackShare = std::log (std::max (double (s.compAttack), 0.05) / 0.05) / std::log (600.0);
+        const double attackShare = std::log (std::max (double (s.attackMs), 0.05) / 0.05) / std::log (600.0);
         autogainDb = staticReductionDb (0.0f) * float (1.0 - 0.1 * std::clamp (attackShare, 0.0, 1.0));
     }
-    d.makeUpDb = autogainDb + s.compGain;
+    d.makeUpDb = autogainDb + s.gainDb;
 
-    d.link = std::clamp (s.compStereoLink, 0.0f, 1.0f);
+    d.link = std::clamp (s.stereoLink, 0.0f, 1.0f);
     d.fullyLinked = d.link >= 0.9995f;
 }
 
 float Compressor::staticReductionDb (float x) const noexcept
 {
-    if (! d.on || d.slope <= 0.0f)
+    if (!d.on || d.slope <= 0.0f)
         return 0.0f;
     if (d.knee <= 0.0f)
         return x > d.threshold ? (x - d.threshold) * d.slope : 0.0f;
@@ -130,21 +113,21 @@ float Compressor::staticReductionDb (float x) const noexcept
 
 void Compressor::updateDetector (Detector& det, float peakInput, float meanSquareInput) noexcept
 {
-    DetectorMath::follow (det.peak, peakInput, d.peakAttackCoeff, d.peakReleaseCoeff);
+    LevelMath::follow (det.peak, peakInput, d.peakAttackCoeff, d.peakReleaseCoeff);
     det.meanSquare += (meanSquareInput - det.meanSquare) * d.rmsCoeff;
 
     // A side of the blend with no weight needs no logarithm.
     float level = 0.0f;
     if (d.blend < 1.0f)
-        level += (1.0f - d.blend) * DetectorMath::amplitudeToDb (det.peak);
+        level += (1.0f - d.blend) * LevelMath::amplitudeToDb (det.peak);
     if (d.blend > 0.0f)
-        level += d.blend * DetectorMath::meanSquareToDb (det.meanSquare);
+        level += d.blend * LevelMath::meanSquareToDb (det.meanSquare);
     det.levelDb = level;
 }
 
 void Compressor::processSample (float& left, float& right) noexcept
 {
-    if (! d.on)
+    if (!d.on)
     {
         linked.grDb = 0.0f;
         publishedGrDb = 0.0f;
@@ -173,7 +156,7 @@ void Compressor::processSample (float& left, float& right) noexcept
     float release = d.releaseRate;
     if (d.ltOn)
     {
-        DetectorMath::follow (longTermDb, linked.levelDb, d.ltRiseCoeff, d.ltFallCoeff);
+        LevelMath::follow (longTermDb, linked.levelDb, d.ltRiseCoeff, d.ltFallCoeff);
         const float y = std::clamp ((longTermDb - d.threshold) / 12.0f, 0.0f, 1.0f);
         release /= 1.0f + 6.0f * d.ltInt * y;
     }
@@ -183,7 +166,7 @@ void Compressor::processSample (float& left, float& right) noexcept
         release /= 1.0f + 4.0f * d.env * y;
     }
 
-    linked.grDb = rampTowards (linked.grDb, target, d.attackRate, release);
+    linked.grDb = LevelMath::rampTowards (linked.grDb, target, d.attackRate, release);
 
     if (d.fullyLinked)
     {
@@ -194,16 +177,16 @@ void Compressor::processSample (float& left, float& right) noexcept
         return;
     }
 
-    const float side[2] = { sL, sR };
+    const float side[2] = {sL, sR};
     float effective[2];
     for (int c = 0; c < 2; ++c)
     {
         auto& det = channel[c];
         updateDetector (det, std::abs (side[c]), side[c] * side[c]);
-        det.grDb = rampTowards (det.grDb, staticReductionDb (det.levelDb), d.attackRate, release);
+        det.grDb = LevelMath::rampTowards (det.grDb, staticReductionDb (det.levelDb), d.attackRate, release);
         effective[c] = (1.0f - d.link) * det.grDb + d.link * linked.grDb;
     }
-    left *= channelGain[0] (d.makeUpDb - effective[0]) + d.fillGain;
-    right *= channelGain[1] (d.makeUpDb - effective[1]) + d.fillGain;
+    left *= channelGain[0](d.makeUpDb - effective[0]) + d.fillGain;
+    right *= channelGain[1](d.makeUpDb - effective[1]) + d.fillGain;
     publishedGrDb = std::max (effective[0], effective[1]);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/DetectorMath.h"
-#include "dsp/EngineSettings.h"
+#include "dsp/LevelMath.h"
 
 // Feed-forward stereo compressor: six-position peak/RMS detector, gain reduction ramping in dB at a
 // constant slope (attack and release are times per 10 dB), side-chain high-pass, LF envelope (ENV),
@@ -10,6 +9,29 @@
 class Compressor
 {
 public:
+    // The compressor's configuration in its own terms, filled from the engine's record by
+    // compressorSettings() (StageSettings.h). Zero until filled; a new compressor starts from
+    // defaultCompressorSettings().
+    struct Settings
+    {
+        bool on = false;
+        float threshold = 0.0f; // dB, with the Auto-Handoff offset already added
+        float ratio = 0.0f;
+        float knee = 0.0f;        // dB
+        int detectorPosition = 0; // 1 = "1 PK" .. 6 = "6 RMS"
+        float attackMs = 0.0f;    // per 10 dB
+        float releaseMs = 0.0f;   // per 10 dB
+        float ltInt = 0.0f;       // fraction
+        float env = 0.0f;         // fraction
+        int sideChainHpfHz = 0;   // 0 = off, 60, 90, 120
+        float fillDb = 0.0f;      // -31 = off
+        bool autogain = false;
+        float gainDb = 0.0f;
+        float stereoLink = 0.0f; // fraction
+    };
+
+    Compressor();
+
     // Everything that depends only on the settings, recomputed once per block.
     struct Derived
     {
@@ -43,7 +65,7 @@ public:
 
     void prepare (double sampleRate);
     void reset();
-    void configure (const EngineSettings& settings, float thresholdOffsetDb);
+    void configure (const Settings& settings);
     void processSample (float& left, float& right) noexcept;
 
     // Gain reduction in dB (not negative) of the static curve for a detector level in dB.
@@ -64,8 +86,7 @@ private:
     void updateDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
 
     double sampleRate = 48000.0;
-    EngineSettings lastSettings;
-    float lastThresholdOffsetDb = 0.0f;
+    Settings lastSettings;
     Derived d;
 
     Biquad sideChainHpf[2];
@@ -73,7 +94,7 @@ private:
 
     Detector linked;
     Detector channel[2];
-    DetectorMath::GainFromDb linkedGain, channelGain[2];
+    LevelMath::GainFromDb linkedGain, channelGain[2];
     float longTermDb = -60.0f;
     float lfEnvelope = 0.0f;
     float publishedGrDb = 0.0f;

@@ -1,10 +1,20 @@
 #include "dsp/DeClipper.h"
 
+#include "dsp/StageSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-void DeClipper::prepare (double) { reset(); }
+DeClipper::DeClipper()
+{
+    configure (defaultDeClipperSettings());
+}
+
+void DeClipper::prepare (double)
+{
+    reset();
+}
 
 void DeClipper::reset()
 {
@@ -12,19 +22,19 @@ void DeClipper::reset()
     std::fill (std::begin (ringR), std::end (ringR), 0.0f);
     writeIndex = 0;
     centrePosition = 0;
-    runL = runR = RunMemo {};
+    runL = runR = RunMemo{};
 }
 
-void DeClipper::configure (const EngineSettings& s)
+void DeClipper::configure (const Settings& s)
 {
     // The forward search and the outer neighbour must stay inside the 128 samples newer than the centre.
-    const int forward = std::clamp (s.deClipMaxForwardRun, 0, kCentreDelay - 2);
-    if (s.deClipThreshold != threshold || s.deClipFlatTolerance != flatTolerance || forward != maxForwardRun)
-        runL = runR = RunMemo {}; // a verdict holds only for the detection values it was made with
+    const int forward = std::clamp (s.maxForwardRun, 0, kCentreDelay - 2);
+    if (s.threshold != threshold || s.flatTolerance != flatTolerance || forward != maxForwardRun)
+        runL = runR = RunMemo{}; // a verdict holds only for the detection values it was made with
 
-    on = s.deClip;
-    threshold = s.deClipThreshold;
-    flatTolerance = s.deClipFlatTolerance;
+    on = s.on;
+    threshold = s.threshold;
+    flatTolerance = s.flatTolerance;
     maxForwardRun = forward;
 }
 
@@ -46,13 +56,13 @@ float DeClipper::repair (const float* ring, int centre, float x, RunMemo& memo)
 
 float DeClipper::cubicAt (const RunMemo& m, std::int64_t position)
 {
-    const float t = (float) (position - m.first + 1) / m.d;
+    const float t = (float)(position - m.first + 1) / m.d;
     const float t2 = t * t, t3 = t2 * t;
-    float y = (2.0f * t3 - 3.0f * t2 + 1.0f) * m.a0 + (t3 - 2.0f * t2 + t) * m.m0 + (3.0f * t2 - 2.0f * t3) * m.a1
-            + (t3 - t2) * m.m1;
+    float y = (2.0f * t3 - 3.0f * t2 + 1.0f) * m.a0 + (t3 - 2.0f * t2 + t) * m.m0 +
+              (3.0f * t2 - 2.0f * t3) * m.a1 + (t3 - t2) * m.m1;
     y = std::clamp (y, -2.0f, 2.0f);
     // The repair keeps the polarity of the clipped run.
-    if ((m.positive && y < 0.0f) || (! m.positive && y > 0.0f))
+    if ((m.positive && y < 0.0f) || (!m.positive && y > 0.0f))
         y = 0.0f;
     return y;
 }
@@ -66,7 +76,7 @@ float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
     const auto clipped = [thr, positive] (float v) { return positive ? v >= thr : v <= -thr; };
     const std::int64_t here = centrePosition;
 
-    memo = RunMemo {};
+    memo = RunMemo{};
     memo.positive = positive;
     const auto passRun = [&] (std::int64_t first, std::int64_t last, bool tooLong)
     {
@@ -95,14 +105,14 @@ float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
         return passRun (here - b, here + f, false);
 
     const bool single = n == 1 && std::abs (x) >= 0.999f;
-    if (n < 2 && ! single)
+    if (n < 2 && !single)
         return passRun (here, here, false);
 
     const float tol = std::clamp (flatTolerance, 1.0e-5f, 0.05f);
     bool flat = false;
-    for (int i = -b; i < f && ! flat; ++i)
+    for (int i = -b; i < f && !flat; ++i)
         flat = std::abs (at (i) - at (i + 1)) <= tol;
-    if (! flat && ! single)
+    if (!flat && !single)
         return passRun (here - b, here + f, false);
 
     const float a0 = at (-b - 1), a1 = at (f + 1);
@@ -115,7 +125,7 @@ float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
     memo.first = here - b;
     memo.last = here + f;
     memo.repair = true;
-    memo.d = (float) (n + 1);
+    memo.d = (float)(n + 1);
     memo.a0 = a0;
     memo.a1 = a1;
     memo.m0 = (a0 - p0) * memo.d;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/EngineSettings.h"
-
 #include <cstdint>
 
 // Repairs flat-topped digital clipping: every sample of a clipped run is replaced by its value on a cubic
@@ -14,9 +12,21 @@ public:
     static constexpr int kCentreDelay = 128;
     static constexpr int kMaxBackwardRun = 128;
 
+    // The de-clipper's configuration in its own terms, filled from the engine's record by deClipperSettings()
+    // (StageSettings.h). Zero until filled; a new de-clipper starts from defaultDeClipperSettings().
+    struct Settings
+    {
+        bool on = false;
+        float threshold = 0.0f;     // linear full-scale amplitude that counts as clipped
+        float flatTolerance = 0.0f; // how flat a clipped run must be
+        int maxForwardRun = 0;      // samples
+    };
+
+    DeClipper();
+
     void prepare (double sampleRate);
     void reset();
-    void configure (const EngineSettings& settings);
+    void configure (const Settings& settings);
 
     void processSample (float& left, float& right)
     {
@@ -41,12 +51,15 @@ private:
         float a0 = 0, a1 = 0, m0 = 0, m1 = 0, d = 1;
     };
 
-    static int wrap (int index) { return index < 0 ? index + kRingSize : (index >= kRingSize ? index - kRingSize : index); }
+    static int wrap (int index)
+    {
+        return index < 0 ? index + kRingSize : (index >= kRingSize ? index - kRingSize : index);
+    }
 
     float outputFor (const float* ring, int centre, RunMemo& memo)
     {
         const float x = ring[centre];
-        if (! on || (x < 0.0f ? -x : x) < threshold)
+        if (!on || (x < 0.0f ? -x : x) < threshold)
             return x;
         return repair (ring, centre, x, memo);
     }
@@ -56,12 +69,12 @@ private:
     static float cubicAt (const RunMemo& memo, std::int64_t position);
 
     bool on = false;
-    float threshold = 0.97f;
-    float flatTolerance = 0.002f;
-    int maxForwardRun = 120;
+    float threshold = 0.0f;
+    float flatTolerance = 0.0f;
+    int maxForwardRun = 0;
 
-    float ringL[kRingSize] {};
-    float ringR[kRingSize] {};
+    float ringL[kRingSize]{};
+    float ringR[kRingSize]{};
     int writeIndex = 0;
     std::int64_t centrePosition = 0; // counts the samples that reached the centre
     RunMemo runL, runR;

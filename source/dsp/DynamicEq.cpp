@@ -1,27 +1,28 @@
 #include "dsp/DynamicEq.h"
 
+#include "dsp/DetectorPosition.h"
+#include "dsp/StageSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Detector positions "1 PK" to "5 RMS"; "AUTO" uses the slowest one.
-struct DetectorPosition
+// Attack and release are the times of a full swing of the band's gain, from -12 to +12 dB.
+constexpr double kRampDb = 24.0;
+// The full gain change is reached this far beyond the threshold.
+constexpr float kFullGainDistanceDb = 12.0f;
+// The slow level is judged over a span centred on the threshold: AUTO's blend and auto release move from
+// nothing 12 dB below it to fully 12 dB above it.
+constexpr float kSlowLevelSpanDb = 24.0f;
+
+// Where the slow level sits in that span, 0 to 1.
+float slowLevelShare (float slowDb, float threshold) noexcept
 {
-    double rmsSeconds;
-    float minAttackMs;
-    float minReleaseMs;
-};
+    return std::clamp ((slowDb - threshold + 0.5f * kSlowLevelSpanDb) / kSlowLevelSpanDb, 0.0f, 1.0f);
+}
 
-constexpr DetectorPosition kDetectorPositions[5] = {
-    { 0.008, 0.2f, 20.0f },
-    { 0.018, 0.3f, 40.0f },
-    { 0.055, 0.8f, 120.0f },
-    { 0.12, 2.0f, 300.0f },
-    { 0.5, 4.0f, 600.0f },
-};
-
-constexpr float kRangeMultiplier[3] = { 0.1f, 1.0f, 10.0f };
+constexpr float kRangeMultiplier[3] = {0.1f, 1.0f, 10.0f};
 
 // The knee-smoothed one-sided law: 0 below the threshold, the distance above it.
 float softRectify (float x, float knee) noexcept
@@ -49,11 +50,13 @@ float softLinear (float e, float knee) noexcept
 }
 } // namespace
 
+DynamicEq::DynamicEq() : lastSettings (defaultDynamicEqSettings()) {}
+
 void DynamicEq::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     reset();
-    configure (lastSettings, lastThresholdOffsetDb);
+    configure (lastSettings);
 }
 
 void DynamicEq::reset()
@@ -68,44 +71,44 @@ void DynamicEq::reset()
     targetDb = 0.0f;
 }
 
-void DynamicEq::configure (const EngineSettings& s, float thresholdOffsetDb)
+void DynamicEq::configure (const Settings& s)
 {
     lastSettings = s;
-    lastThresholdOffsetDb = thresholdOffsetDb;
     const double fs = sampleRate;
 
-    d.on = s.deqOn;
-    d.tune = s.deqTune;
-    d.post = s.deqPost;
-    d.mode = std::clamp (s.deqMode, 0, 3);
+    d.on = s.on;
+    d.tune = s.tune;
+    d.post = s.post;
+    d.mode = std::clamp (s.mode, 0, 3);
 
-    const float multiplier = kRangeMultiplier[std::clamp (s.deqRange, 0, 2)];
-    d.effectiveFrequencyHz = std::clamp (multiplier * s.deqFreq, 20.0f, 20000.0f);
+    const float multiplier = kRangeMultiplier[std::clamp (s.range, 0, 2)];
+    d.effectiveFrequencyHz = std::clamp (multiplier * s.frequencyHz, 20.0f, 20000.0f);
     d.bandFrequencyHz = float (std::min (0.45 * fs, double (d.effectiveFrequencyHz)));
-    const auto bandCoeffs = BiquadCoefficients::bandPass (d.bandFrequencyHz, fs, std::max (double (s.deqQ), 0.2));
+    const auto bandCoeffs =
+        BiquadCoefficients::bandPass (d.bandFrequencyHz, fs, std::max (double (s.q), 0.2));
     band[0].setCoefficients (bandCoeffs);
     band[1].setCoefficients (bandCoeffs);
 
-    const int position = s.deqCrest < 2 ? 0 : std::min (std::min (s.deqCrest, 6) - 1, 4);
-    const auto& pos = kDetectorPositions[position];
-    d.autoBlend = s.deqCrest >= 6;
+    const int position = s.detectorPosition < 2 ? 0 : std::min (std::min (s.detectorPosition, 6) - 1, 4);
+    const auto& pos = kDynamicEqPositions[position];
+    d.autoBlend = s.detectorPosition >= 6;
     d.blend = float (position) * 0.25f;
-    d.rmsCoeff = DetectorMath::onePole (pos.rmsSeconds, fs);
-    d.peakAttackCoeff = DetectorMath::onePole (2.0e-5, fs);
-    d.peakReleaseCoeff = DetectorMath::onePole (0.02, fs);
-    d.effectiveAttackMs = std::max (s.deqAttack, pos.minAttackMs);
-    d.effectiveReleaseMs = std::max (s.deqRelease, pos.minReleaseMs);
-    d.attackRate = float (24.0 / std::max (d.effectiveAttackMs / 1000.0, 1.0e-5) / fs);
-    d.releaseRate = float (24.0 / std::max (d.effectiveReleaseMs / 1000.0, 0.001) / fs);
+    d.rmsCoeff = LevelMath::onePole (pos.rmsSeconds, fs);
+    d.peakAttackCoeff = LevelMath::onePole (DetectorPosition::kPeakAttackSeconds, fs);
+    d.peakReleaseCoeff = LevelMath::onePole (DetectorPosition::kPeakReleaseSeconds, fs);
+    d.effectiveAttackMs = std::max (s.attackMs, pos.minAttackMs);
+    d.effectiveReleaseMs = std::max (s.releaseMs, pos.minReleaseMs);
+    d.attackRate = LevelMath::rampRate (kRampDb, d.effectiveAttackMs, 1.0e-5, fs);
+    d.releaseRate = LevelMath::rampRate (kRampDb, d.effectiveReleaseMs, 0.001, fs);
 
-    d.autoReleaseOn = s.deqAutoRelease > 0.05f;
-    d.slowRiseCoeff = DetectorMath::onePole (0.3, fs);
-    d.slowFallCoeff = DetectorMath::onePole (d.autoReleaseOn ? double (s.deqAutoRelease) : 1.0, fs);
+    d.autoReleaseOn = s.autoReleaseSeconds > 0.05f;
+    d.slowRiseCoeff = LevelMath::onePole (0.3, fs);
+    d.slowFallCoeff = LevelMath::onePole (d.autoReleaseOn ? double (s.autoReleaseSeconds) : 1.0, fs);
 
-    d.threshold = s.deqThreshold + thresholdOffsetDb;
-    d.knee = std::clamp (s.deqKnee, 0.0f, 12.0f);
-    d.gain = std::clamp (s.deqGain, -12.0f, 12.0f);
-    d.limit = std::clamp (s.deqDbMax, 2.0f, 15.0f);
+    d.threshold = s.threshold;
+    d.knee = std::clamp (s.knee, 0.0f, 12.0f);
+    d.gain = std::clamp (s.gainDb, -12.0f, 12.0f);
+    d.limit = std::clamp (s.dbMax, 2.0f, 15.0f);
     d.manualTarget = std::clamp (d.gain, -d.limit, d.limit);
 }
 
@@ -115,28 +118,32 @@ float DynamicEq::dynamicTargetDb (float level) const noexcept
     float u = 0.0f;
     switch (d.mode)
     {
-        case above: u = softRectify (e, d.knee); break;
-        case below: u = softRectify (-e, d.knee); break;
-        default: u = softLinear (e, d.knee); break;
+    case above:
+        u = softRectify (e, d.knee);
+        break;
+    case below:
+        u = softRectify (-e, d.knee);
+        break;
+    default:
+        u = softLinear (e, d.knee);
+        break;
     }
-    // The full gain change is reached 12 dB beyond the threshold.
-    const float share = std::clamp (u / 12.0f, -1.0f, 1.0f);
+    const float share = std::clamp (u / kFullGainDistanceDb, -1.0f, 1.0f);
     return std::clamp (share * d.gain, -d.limit, d.limit);
 }
 
 void DynamicEq::runDetector (float a, float b) noexcept
 {
-    DetectorMath::follow (peak, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
+    LevelMath::follow (peak, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
     meanSquare += ((a * a + b * b) * 0.5f - meanSquare) * d.rmsCoeff;
-    const float rms = DetectorMath::meanSquareToDb (meanSquare);
-    DetectorMath::follow (slowDb, rms, d.slowRiseCoeff, d.slowFallCoeff);
+    const float rms = LevelMath::meanSquareToDb (meanSquare);
+    LevelMath::follow (slowDb, rms, d.slowRiseCoeff, d.slowFallCoeff);
 
     // AUTO: peak-weighted on quiet programme, pure RMS from 12 dB above the threshold.
-    const float blend = d.autoBlend ? 0.35f + 0.65f * std::clamp ((slowDb - d.threshold + 12.0f) / 24.0f, 0.0f, 1.0f)
-                                    : d.blend;
+    const float blend = d.autoBlend ? 0.35f + 0.65f * slowLevelShare (slowDb, d.threshold) : d.blend;
     float level = blend * rms;
     if (blend < 1.0f)
-        level += (1.0f - blend) * DetectorMath::amplitudeToDb (peak);
+        level += (1.0f - blend) * LevelMath::amplitudeToDb (peak);
     levelDb = level;
 }
 
@@ -146,7 +153,7 @@ void DynamicEq::processSample (float& left, float& right) noexcept
     const float bL = band[0].process (left);
     const float bR = band[1].process (right);
 
-    if (! d.on)
+    if (!d.on)
     {
         gainDb = 0.0f;
         targetDb = 0.0f;
@@ -171,7 +178,7 @@ void DynamicEq::processSample (float& left, float& right) noexcept
     // Moving away from 0 dB is the attack, for boosts and cuts alike.
     float rate = d.releaseRate;
     if (d.autoReleaseOn)
-        rate /= 1.0f + 4.0f * std::clamp ((slowDb - d.threshold + 12.0f) / 24.0f, 0.0f, 1.0f);
+        rate /= 1.0f + 4.0f * slowLevelShare (slowDb, d.threshold);
     if (std::abs (targetDb) > std::abs (gainDb))
         rate = d.attackRate;
     gainDb += std::clamp (targetDb - gainDb, -rate, rate);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/DetectorMath.h"
-#include "dsp/EngineSettings.h"
+#include "dsp/LevelMath.h"
 
 // One band of dynamic equalisation: a constant-peak band-pass whose scaled copy is added to the signal,
 // output = input + (g - 1) x band, a peaking boost or cut of g at the band frequency. g follows a
@@ -16,6 +15,27 @@ public:
         below = 1,
         thru = 2,
         manual = 3
+    };
+
+    // The band's configuration in its own terms, filled from the engine's record by dynamicEqSettings()
+    // (StageSettings.h). Zero until filled; a new band starts from defaultDynamicEqSettings().
+    struct Settings
+    {
+        bool on = false;
+        float frequencyHz = 0.0f; // before the range multiplier
+        int range = 0;            // 0 = x0.1, 1 = x1, 2 = x10
+        float q = 0.0f;
+        float gainDb = 0.0f;
+        int mode = above;
+        bool tune = false;
+        bool post = false;
+        int detectorPosition = 0; // 1..5, 6 = AUTO
+        float threshold = 0.0f;   // dB, with the Auto-Handoff offset already added
+        float knee = 0.0f;
+        float attackMs = 0.0f;
+        float releaseMs = 0.0f;
+        float autoReleaseSeconds = 0.0f; // 0 = off
+        float dbMax = 0.0f;
     };
 
     // Everything that depends only on the settings, recomputed once per block.
@@ -41,14 +61,16 @@ public:
         bool autoReleaseOn = false;
         float threshold = 0.0f;
         float knee = 0.0f;
-        float gain = 0.0f;  // full gain change in dB, within +-12
+        float gain = 0.0f;   // full gain change in dB, within +-12
         float limit = 15.0f; // dB-Max
         float manualTarget = 0.0f;
     };
 
+    DynamicEq();
+
     void prepare (double sampleRate);
     void reset();
-    void configure (const EngineSettings& settings, float thresholdOffsetDb);
+    void configure (const Settings& settings);
     void processSample (float& left, float& right) noexcept;
 
     // Gain the dynamic modes aim for at a detector level in dB.
@@ -61,8 +83,7 @@ private:
     void runDetector (float a, float b) noexcept;
 
     double sampleRate = 48000.0;
-    EngineSettings lastSettings;
-    float lastThresholdOffsetDb = 0.0f;
+    Settings lastSettings;
     Derived d;
 
     Biquad band[2];
@@ -72,5 +93,5 @@ private:
     float slowDb = -60.0f;
     float gainDb = 0.0f;
     float targetDb = 0.0f;
-    DetectorMath::GainFromDb bandGain;
+    LevelMath::GainFromDb bandGain;
 };

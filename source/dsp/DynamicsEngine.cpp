@@ -1,5 +1,7 @@
 #include "dsp/DynamicsEngine.h"
 
+#include "dsp/StageSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,33 +9,17 @@ namespace
 {
 // A non-finite input sample enters the wet chain and the meters as silence, so it cannot poison a filter
 // or an envelope for the rest of the session. The dry path keeps it as given.
-inline float finiteOrZero (float x) { return std::isfinite (x) ? x : 0.0f; }
+inline float finiteOrZero (float x)
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
 
 constexpr float kClipLampDb = -0.05f;
 } // namespace
 
-void DynamicsEngine::DelayLine::resize (int length)
-{
-    left.assign ((size_t) std::max (1, length), 0.0f);
-    right.assign ((size_t) std::max (1, length), 0.0f);
-    index = 0;
-}
-
-void DynamicsEngine::DelayLine::clear()
-{
-    std::fill (left.begin(), left.end(), 0.0f);
-    std::fill (right.begin(), right.end(), 0.0f);
-    index = 0;
-}
-
 DynamicsEngine::DynamicsEngine()
 {
     prepareToPlay (sampleRate, 512);
-}
-
-int DynamicsEngine::lookAheadSamplesFor (double fs)
-{
-    return Limiter::lookAheadSamplesFor (fs);
 }
 
 void DynamicsEngine::prepareToPlay (double fs, int)
@@ -41,7 +27,7 @@ void DynamicsEngine::prepareToPlay (double fs, int)
     sampleRate = fs;
     deClipper.prepare (fs);
     dynamicEq.prepare (fs);
-    autoLevel.prepare (fs, settings.alWindowSeconds);
+    autoLevel.prepare (fs);
     compressor.prepare (fs);
     limiter.prepare (fs);
     lookAhead = limiter.lookAheadSamples();
@@ -76,8 +62,8 @@ void DynamicsEngine::reset()
 
     for (auto& latch : clipLatches)
         latch.store (false, std::memory_order_relaxed);
-    record = TelemetryRecord {};
-    record.sampleRate = (float) sampleRate;
+    record = TelemetryRecord{};
+    record.sampleRate = (float)sampleRate;
 }
 
 void DynamicsEngine::applySettings (const EngineSettings& s)
@@ -92,11 +78,11 @@ void DynamicsEngine::applySettings (const EngineSettings& s)
 void DynamicsEngine::configureStages()
 {
     const auto offset = [this] (int stage) { return settings.autoHandoff ? handoff.offsetDb (stage) : 0.0f; };
-    deClipper.configure (settings);
-    dynamicEq.configure (settings, offset (0));
-    autoLevel.configure (settings.alOn, settings.alTarget, settings.alRange, settings.alGateLufs);
-    compressor.configure (settings, offset (1));
-    limiter.configure (settings, offset (2));
+    deClipper.configure (deClipperSettings (settings));
+    dynamicEq.configure (dynamicEqSettings (settings, offset (0)));
+    autoLevel.configure (autoLevelSettings (settings));
+    compressor.configure (compressorSettings (settings, offset (1)));
+    limiter.configure (limiterSettings (settings, offset (2)));
 }
 
 void DynamicsEngine::resetClipLatches()
@@ -105,7 +91,8 @@ void DynamicsEngine::resetClipLatches()
         latch.store (false, std::memory_order_relaxed);
 }
 
-void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* left, float* right, int numSamples) noexcept
+void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* left, float* right,
+                                   int numSamples) noexcept
 {
     applySettings (blockSettings);
 
@@ -161,7 +148,7 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
 
     fillBlockRecord();
     latchClipLamps();
-    finishBlockRules();
+    finishBlockRules (numSamples);
 }
 
 void DynamicsEngine::startBlock()
@@ -193,7 +180,7 @@ void DynamicsEngine::fillBlockRecord()
     record.compGrDb = compressor.compGrDb();
     record.limGrDb = limiter.limGrDb();
     record.safetyClipDb = limiter.safetyClipDb();
-    record.sampleRate = (float) sampleRate;
+    record.sampleRate = (float)sampleRate;
 }
 
 void DynamicsEngine::latchClipLamps()
@@ -233,13 +220,14 @@ void DynamicsEngine::updateAutoHandoff (int numSamples)
 }
 
 // After the clip lamps and before publishing: crest factor, shares and Level Match learning.
-void DynamicsEngine::finishBlockRules()
+void DynamicsEngine::finishBlockRules (int numSamples)
 {
-    handoff.updateCrest (record.inPeakDb, record.inRmsDb);
+    handoff.updateCrest (record.inPeakDb, record.inRmsDb, numSamples, sampleRate);
     record.crestDb = handoff.crestDb();
     record.handoffShareEq = handoff.share (0);
     record.handoffShareComp = handoff.share (1);
     record.handoffShareLim = handoff.share (2);
     record.handoffActive = settings.autoHandoff;
-    levelMatch.learn (settings.bypass, settings.deltaListen, record.inMomentaryLufs, record.outMomentaryLufs);
+    levelMatch.learn (settings.bypass, settings.deltaListen, record.inMomentaryLufs, record.outMomentaryLufs,
+                      numSamples, sampleRate);
 }

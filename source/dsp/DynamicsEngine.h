@@ -11,6 +11,7 @@
 #include "dsp/Limiter.h"
 #include "dsp/LoudnessMeter.h"
 #include "dsp/MeterTelemetry.h"
+#include "dsp/StereoDelayLine.h"
 
 #include <atomic>
 #include <cstddef>
@@ -37,13 +38,11 @@ public:
 
     // One block in place: applySettings, then the chain for every sample, then the block-end readings.
     // Both pointers must be valid for numSamples (at least 1) samples.
-    void processBlock (const EngineSettings& blockSettings, float* left, float* right, int numSamples) noexcept;
+    void processBlock (const EngineSettings& blockSettings, float* left, float* right,
+                       int numSamples) noexcept;
 
-    static int lookAheadSamplesFor (double sampleRate);
     int lookAheadSamples() const { return lookAhead; }
     int latencySamples() const { return lookAhead + DeClipper::kCentreDelay; }
-    double getSampleRate() const { return sampleRate; }
-    static double getTailLengthSeconds() { return 0.1; }
 
     // The plain results of the last processed block (or of the last reset).
     const TelemetryRecord& blockRecord() const { return record; }
@@ -53,7 +52,6 @@ public:
     bool integratedResetPending() const { return integratedResetRequested.load(); }
     void resetClipLatches();
 
-    const EngineSettings& currentSettings() const { return settings; }
     const AutoHandoff& autoHandoff() const { return handoff; }
     float levelMatchDb() const { return levelMatch.learnedDifferenceDb(); }
 
@@ -63,28 +61,7 @@ private:
     void latchClipLamps();
     void configureStages();
     void updateAutoHandoff (int numSamples);
-    void finishBlockRules();
-
-    // The dry input delayed by the whole latency, the look-ahead delay the limiter applies.
-    struct DelayLine
-    {
-        std::vector<float> left, right;
-        int index = 0;
-
-        void resize (int length);
-        void clear();
-        // Returns the sample `length` positions back and stores the new one in its place.
-        void exchange (float& l, float& r)
-        {
-            const float oldL = left[(std::size_t) index], oldR = right[(std::size_t) index];
-            left[(std::size_t) index] = l;
-            right[(std::size_t) index] = r;
-            l = oldL;
-            r = oldR;
-            if (++index == (int) left.size())
-                index = 0;
-        }
-    };
+    void finishBlockRules (int numSamples);
 
     EngineSettings settings;
 
@@ -93,13 +70,13 @@ private:
     AutoLevel autoLevel;
     Compressor compressor;
     Limiter limiter;
-    DelayLine dryDelay;
+    StereoDelayLine dryDelay; // the dry input delayed by the whole latency
 
     LevelMeter inMeters[2], outMeters[2];
     LoudnessMeter inLoudness, outLoudness;
 
     TelemetryRecord record;
-    std::atomic<bool> clipLatches[4] { false, false, false, false }; // in L, in R, out L, out R
+    std::atomic<bool> clipLatches[4]{false, false, false, false}; // in L, in R, out L, out R
 
     double sampleRate = 48000.0;
     int lookAhead = 96;
@@ -107,5 +84,5 @@ private:
     AutoHandoff handoff;   // threshold offsets, shares and the smoothed input crest factor
     LevelMatch levelMatch; // learned output-minus-input loudness, trims the dry signal in bypass
 
-    std::atomic<bool> integratedResetRequested { false };
+    std::atomic<bool> integratedResetRequested{false};
 };

@@ -1,20 +1,17 @@
 #pragma once
 
 // Level Match: learns how much louder or quieter the processed output is than the input (output minus input
-// momentary loudness, 0.05 per block) and trims the dry signal by it in bypass, so bypassed and processed
-// sound compare at the same loudness.
+// momentary loudness, smoothed with a time constant in seconds) and trims the dry signal by it in bypass, so
+// bypassed and processed sound compare at the same loudness.
 class LevelMatch
 {
 public:
     void reset() noexcept { learnedDb = 0.0f; }
 
-    // Block end. Holds while bypassed or in Delta Listen, and while either side is silent (at or below -99 LUFS).
-    void learn (bool bypass, bool deltaListen, float inMomentaryLufs, float outMomentaryLufs) noexcept
-    {
-        if (bypass || deltaListen || inMomentaryLufs <= -99.0f || outMomentaryLufs <= -99.0f)
-            return;
-        learnedDb += ((outMomentaryLufs - inMomentaryLufs) - learnedDb) * 0.05f;
-    }
+    // Block end, after a block of `numSamples`. Holds while bypassed or in Delta Listen, and while either
+    // side is silent (at or below -99 LUFS).
+    void learn (bool bypass, bool deltaListen, float inMomentaryLufs, float outMomentaryLufs, int numSamples,
+                double sampleRate) noexcept;
 
     // The gain for the dry signal during one block.
     float dryGain (bool bypass, bool levelMatchOn) const noexcept;

@@ -31,6 +31,3 @@ struct LevelMeter
     float rmsDb() const;
     float blockMaxDb() const;
 };
-
-// 20 log10 (max (1e-12, amplitude)).
-float amplitudeToDb (float amplitude);

@@ -1,6 +1,7 @@
 #include "dsp/Limiter.h"
 
-#include "dsp/DetectorMath.h"
+#include "dsp/LevelMath.h"
+#include "dsp/StageSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,27 +9,55 @@
 namespace
 {
 constexpr float kSafetyClipDecay = 0.9995f;
+// The safety clip's soft knee starts 0.04 dB under the ceiling, so only true overs are bent.
+constexpr float kSafetyClipKnee = 0.995f;
+// Attack and release are times per 10 dB of reduction.
+constexpr double kRampDb = 10.0;
+// Settings below half a percent count as off, so a control resting near zero costs no filters.
+constexpr float kOffBelow = 0.005f;
 
-float gainToDb (float gain) noexcept { return 6.02059991f * std::log2 (std::max (1.0e-12f, gain)); } // 20 log10 2
+// LF-Attack moves the split from 25 Hz (the sub-bass alone) to 120 Hz (the whole kick and bass line).
+constexpr double kCrossoverHz = 25.0;
+constexpr double kCrossoverHzPerLfAttack = 95.0;
+// The split is designed below Nyquist even at very low rates.
+constexpr double kMaxCrossoverPerRate = 0.45;
+// The bass band's reduction trails the wide-band one by 2 ms to 17 ms: at full LF-Attack about one cycle
+// of 60 Hz, so the reduction does not bend a bass wave inside its own cycle.
+constexpr double kLfSmoothingSeconds = 0.002;
+constexpr double kLfSmoothingSecondsPerLfAttack = 0.015;
+
+// Dynamic release judges density from a slow level of the detector: it rises in 100 ms, and falls in 0.3 s
+// to 3 s with the amount, so a dense passage keeps the release slow for a while after it ends.
+constexpr double kSlowLevelRiseSeconds = 0.1;
+constexpr double kSlowLevelFallSeconds = 0.3;
+constexpr double kSlowLevelFallSecondsPerAmount = 2.7;
+// Density counts fully once the slow level sits 9 dB above the threshold.
+constexpr float kDensitySpanDb = 9.0f;
+// Deep reduction adds weight, in steps of 6 dB up to 9 dB (1.5 steps), half a step's worth each: a loud,
+// heavily limited passage slows the release before its slow level has caught up.
+constexpr float kDepthStepDb = 6.0f;
+constexpr float kMaxDepthSteps = 1.5f;
+constexpr float kWeightPerDepthStep = 0.5f;
+// At full amount and weight the release runs 9 times slower.
+constexpr float kMaxReleaseSlowdown = 8.0f;
 } // namespace
 
 Limiter::Limiter()
 {
     prepare (sampleRate);
-    configure (EngineSettings {}, 0.0f);
+    configure (defaultLimiterSettings());
 }
 
 int Limiter::lookAheadSamplesFor (double fs) noexcept
 {
-    return std::max (8, (int) std::lround (0.002 * fs));
+    return std::max (8, (int)std::lround (0.002 * fs));
 }
 
 void Limiter::prepare (double fs)
 {
     sampleRate = fs;
     lookAhead = lookAheadSamplesFor (fs);
-    delayL.assign ((std::size_t) lookAhead, 0.0f);
-    delayR.assign ((std::size_t) lookAhead, 0.0f);
+    delay.resize (lookAhead);
     window.prepare (lookAhead + 1);
     crossoverHz = 0.0; // the split is designed for the rate, so the next configure rebuilds it
     reset();
@@ -36,9 +65,7 @@ void Limiter::prepare (double fs)
 
 void Limiter::reset() noexcept
 {
-    std::fill (delayL.begin(), delayL.end(), 0.0f);
-    std::fill (delayR.begin(), delayR.end(), 0.0f);
-    delayIndex = 0;
+    delay.clear();
     window.reset();
     truePeak.reset();
     for (int ch = 0; ch < 2; ++ch)
@@ -56,41 +83,44 @@ void Limiter::reset() noexcept
     safetyClipReadingDb = 0.0f;
 }
 
-void Limiter::configure (const EngineSettings& s, float thresholdOffsetDb) noexcept
+void Limiter::configure (const Settings& s) noexcept
 {
     const double fs = sampleRate;
-    on = s.limOn;
-    safeClip = s.limSafeClip;
-    thresholdDb = s.limThreshold + thresholdOffsetDb + s.limVernier;
-    ceilingLessTrimDb = s.limCeiling - s.limOutput;
-    ceilingGain = float (std::pow (10.0, s.limCeiling / 20.0));
-    kneeGain = 0.995f * ceilingGain;
-    outputGain = float (std::pow (10.0, s.limOutput / 20.0));
+    on = s.on;
+    safeClip = s.safeClip;
+    thresholdDb = s.threshold + s.vernier;
+    ceilingLessTrimDb = s.ceiling - s.outputDb;
+    ceilingGain = LevelMath::settingDbToGain (s.ceiling);
+    kneeGain = kSafetyClipKnee * ceilingGain;
+    outputGain = LevelMath::settingDbToGain (s.outputDb);
 
-    attackRate = float (10.0 / std::max (s.limAttack / 1000.0, 2e-5) / fs);
-    releaseRate = float (10.0 / std::max (s.limRelease / 1000.0, 0.001) / fs);
+    attackRate = LevelMath::rampRate (kRampDb, s.attackMs, 2e-5, fs);
+    releaseRate = LevelMath::rampRate (kRampDb, s.releaseMs, 0.001, fs);
 
-    lfSplitOn = s.limLfAttack > 0.005f;
+    lfSplitOn = s.lfAttack > kOffBelow;
     if (lfSplitOn)
     {
-        const double crossover = std::min (25.0 + 95.0 * s.limLfAttack, 0.45 * fs);
+        const double crossover =
+            std::min (kCrossoverHz + kCrossoverHzPerLfAttack * s.lfAttack, kMaxCrossoverPerRate * fs);
         if (crossover != crossoverHz)
             buildCrossover (crossover);
     }
-    lfCoefficient = DetectorMath::onePole (0.002 + 0.015 * s.limLfAttack, fs);
+    lfCoefficient =
+        LevelMath::onePole (kLfSmoothingSeconds + kLfSmoothingSecondsPerLfAttack * s.lfAttack, fs);
 
-    dynReleaseOn = s.limDynRelease > 0.005f;
-    dynRelease = s.limDynRelease;
-    slowRiseCoefficient = DetectorMath::onePole (0.1, fs);
-    slowFallCoefficient = DetectorMath::onePole (0.3 + 2.7 * s.limDynRelease, fs);
+    dynReleaseOn = s.dynRelease > kOffBelow;
+    dynRelease = s.dynRelease;
+    slowRiseCoefficient = LevelMath::onePole (kSlowLevelRiseSeconds, fs);
+    slowFallCoefficient =
+        LevelMath::onePole (kSlowLevelFallSeconds + kSlowLevelFallSecondsPerAmount * s.dynRelease, fs);
 
-    truePeak.setFactor (s.limTruePeak >= 2 ? 4 : s.limTruePeak == 1 ? 2 : 1);
+    truePeak.setFactor (s.truePeakMode >= 2 ? 4 : s.truePeakMode == 1 ? 2 : 1);
 }
 
 void Limiter::buildCrossover (double frequency) noexcept
 {
     crossoverHz = frequency;
-    const double q = 1.0 / std::sqrt (2.0);
+    const double q = BiquadCoefficients::kButterworthQ;
     const auto lp = BiquadCoefficients::lowPass (frequency, sampleRate, q);
     const auto hp = BiquadCoefficients::highPass (frequency, sampleRate, q);
     const auto ap = BiquadCoefficients::allPass (frequency, sampleRate, q);
@@ -114,30 +144,28 @@ void Limiter::processSample (float& left, float& right) noexcept
         detectedL = detectorAllPass[0].process (left);
         detectedR = detectorAllPass[1].process (right);
     }
-    const float levelDb = gainToDb (truePeak.push (detectedL, detectedR));
+    const float levelDb = LevelMath::amplitudeToDbByLog2 (truePeak.push (detectedL, detectedR));
     const float needDb = std::max (levelDb - ceilingLessTrimDb, std::max (levelDb - thresholdDb, 0.0f));
     const float windowMaxDb = window.push (needDb);
 
     float release = releaseRate;
     if (dynReleaseOn)
     {
-        slowLevelDb += (levelDb - slowLevelDb) * (levelDb > slowLevelDb ? slowRiseCoefficient : slowFallCoefficient);
-        const float density = std::clamp ((slowLevelDb - thresholdDb) * (1.0f / 9.0f), 0.0f, 1.0f);
-        const float depth = std::clamp (grDb * (1.0f / 6.0f), 0.0f, 1.5f);
-        const float weight = std::clamp ((1.0f + 0.5f * depth) * density, 0.0f, 1.0f);
-        release /= 1.0f + 8.0f * dynRelease * weight;
+        slowLevelDb +=
+            (levelDb - slowLevelDb) * (levelDb > slowLevelDb ? slowRiseCoefficient : slowFallCoefficient);
+        const float density = std::clamp ((slowLevelDb - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
+        const float depth = std::clamp (grDb * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
+        const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * density, 0.0f, 1.0f);
+        release /= 1.0f + kMaxReleaseSlowdown * dynRelease * weight;
     }
 
-    grDb = windowMaxDb > grDb ? std::min (grDb + attackRate, windowMaxDb) : std::max (grDb - release, windowMaxDb);
+    grDb = LevelMath::rampTowards (grDb, windowMaxDb, attackRate, release);
     grLfDb = lfSplitOn ? grLfDb + (grDb - grLfDb) * lfCoefficient : grDb;
 
-    const float delayedL = delayL[(std::size_t) delayIndex];
-    const float delayedR = delayR[(std::size_t) delayIndex];
-    delayL[(std::size_t) delayIndex] = left;
-    delayR[(std::size_t) delayIndex] = right;
-    delayIndex = delayIndex + 1 == lookAhead ? 0 : delayIndex + 1;
+    float delayedL = left, delayedR = right;
+    delay.exchange (delayedL, delayedR);
 
-    if (! on)
+    if (!on)
     {
         left = delayedL;
         right = delayedR;
@@ -145,11 +173,12 @@ void Limiter::processSample (float& left, float& right) noexcept
         return;
     }
 
-    const float gain = DetectorMath::dbToGain (-grDb);
+    const float gain = LevelMath::dbToGain (-grDb);
     if (lfSplitOn)
     {
-        const float lfGain = DetectorMath::dbToGain (-grLfDb);
-        const auto split = [&] (int ch, float x) {
+        const float lfGain = LevelMath::dbToGain (-grLfDb);
+        const auto split = [&] (int ch, float x)
+        {
             const float low = lowPass2[ch].process (lowPass1[ch].process (x));
             const float high = highPass2[ch].process (highPass1[ch].process (x));
             return high * gain + low * lfGain;
@@ -191,7 +220,9 @@ void Limiter::applySafetyClip (float& left, float& right) noexcept
         const float scale = h / a;
         left = std::clamp (left * scale, -c, c);
         right = std::clamp (right * scale, -c, c);
-        safetyClipReadingDb = std::max (gainToDb (a) - gainToDb (h), kSafetyClipDecay * safetyClipReadingDb);
+        safetyClipReadingDb =
+            std::max (LevelMath::amplitudeToDbByLog2 (a) - LevelMath::amplitudeToDbByLog2 (h),
+                      kSafetyClipDecay * safetyClipReadingDb);
     }
     else
     {

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/EngineSettings.h"
 #include "dsp/SlidingMaximum.h"
+#include "dsp/StereoDelayLine.h"
 #include "dsp/TruePeakInterpolator.h"
-
-#include <vector>
 
 // The last stage: a look-ahead peak limiter. The signal is delayed by 2 ms (at least 8 samples) while the
 // reduction every sample in that window needs is already known; the reduction moves in dB at a constant
@@ -15,6 +13,23 @@
 class Limiter
 {
 public:
+    // The limiter's configuration in its own terms, filled from the engine's record by limiterSettings()
+    // (StageSettings.h). Zero until filled; a new limiter starts from defaultLimiterSettings().
+    struct Settings
+    {
+        bool on = false;
+        float threshold = 0.0f;  // dB, with the Auto-Handoff offset already added
+        float vernier = 0.0f;    // dB, a fine trim added to the threshold
+        float ceiling = 0.0f;    // dBFS
+        float attackMs = 0.0f;   // per 10 dB
+        float lfAttack = 0.0f;   // fraction: crossover and smoothing of the bass band's reduction
+        float releaseMs = 0.0f;  // per 10 dB
+        float dynRelease = 0.0f; // fraction
+        float outputDb = 0.0f;   // trim after the reduction
+        int truePeakMode = 0;    // 0 OFF, 1 2x, 2 4x
+        bool safeClip = false;
+    };
+
     Limiter();
 
     static int lookAheadSamplesFor (double sampleRate) noexcept;
@@ -22,9 +37,8 @@ public:
     // Sizes every buffer for the rate and resets. Allocates; never on the audio thread.
     void prepare (double sampleRate);
     void reset() noexcept;
-    // Takes the limiter's fields; `thresholdOffsetDb` is the Auto-Handoff share moved onto the threshold.
     // Rebuilds the interpolation filter only when the oversampling factor changes; keeps all running state.
-    void configure (const EngineSettings& settings, float thresholdOffsetDb) noexcept;
+    void configure (const Settings& settings) noexcept;
 
     void processSample (float& left, float& right) noexcept;
 
@@ -47,7 +61,7 @@ private:
     bool safeClip = true;
     bool lfSplitOn = false;
     bool dynReleaseOn = false;
-    float thresholdDb = 0.0f;       // threshold + Auto-Handoff offset + vernier
+    float thresholdDb = 0.0f;        // threshold + Auto-Handoff offset + vernier
     float ceilingLessTrimDb = -1.0f; // ceiling corrected by the output trim
     float ceilingGain = 1.0f;
     float kneeGain = 0.995f;
@@ -60,8 +74,7 @@ private:
     float slowFallCoefficient = 0.0f;
 
     // Running state.
-    std::vector<float> delayL, delayR;
-    int delayIndex = 0;
+    StereoDelayLine delay;
     SlidingMaximum window;
     TruePeakInterpolator truePeak;
     Biquad lowPass1[2], lowPass2[2], highPass1[2], highPass2[2];

@@ -1,13 +1,17 @@
 #include "dsp/LoudnessMeter.h"
 
+#include "dsp/LevelMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 namespace
 {
-double powerToLufsDouble (double power) { return 10.0 * std::log10 (std::max (power, 1e-12)) - 0.691; }
-float powerToLufs (double power) { return float (powerToLufsDouble (power)); }
+float powerToLufs (double power)
+{
+    return float (LevelMath::powerToLufs (power));
+}
 } // namespace
 
 void LoudnessMeter::prepare (double sampleRate)
@@ -68,7 +72,7 @@ void LoudnessMeter::addBlock (double power) noexcept
     shortTermIndex = (shortTermIndex + 1) % kShortTermBlocks;
     shortTermCount = std::min (shortTermCount + 1, kShortTermBlocks);
 
-    if (powerToLufsDouble (power) > -70.0)
+    if (LevelMath::powerToLufs (power) > -70.0)
     {
         gatedRing[size_t (gatedIndex)] = power;
         gatedIndex = (gatedIndex + 1) % kGatedBlocks;

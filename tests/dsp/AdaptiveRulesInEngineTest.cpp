@@ -1,4 +1,5 @@
 #include "dsp/DynamicsEngine.h"
+#include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,29 @@ namespace
 {
 constexpr double kFs = 48000.0;
 
-EngineSettings allStagesOff()
+using dsptest::allStagesOff;
+
+// The compressor and the limiter working on a loud sine with Auto-Handoff on: a plain 2:1 compressor at -15
+// dB with a hard knee and no side-chain shaping, make-up or FILL, and the limiter without its LF split, so
+// the reductions the rule shares out are easy to reason about. The Dynamic EQ is off and keeps offset 0.
+EngineSettings handoffSettings()
 {
-    EngineSettings s;
-    s.deClip = false;
-    s.deqOn = false;
-    s.alOn = false;
-    s.compOn = false;
-    s.limOn = false;
+    auto s = allStagesOff();
+    s.autoHandoff = true;
+    s.compOn = true;
+    s.compThreshold = -15.0f;
+    s.compRatio = 2.0f;
+    s.compKnee = 0.0f;
+    s.compAttack = 6.0f;
+    s.compRelease = 300.0f;
+    s.compLtInt = 0.0f;
+    s.compEnv = 0.0f;
+    s.compScHpfHz = 0;
+    s.compFill = -31.0f;
+    s.compAutogain = false;
+    s.limOn = true;
+    s.limLfAttack = 0.0f;
+    s.limTruePeak = 0;
     return s;
 }
 
@@ -35,27 +51,22 @@ struct SineFeed
     // Returns the last block's output (left).
     const std::vector<float>& run (const EngineSettings& s, double seconds, int blockSize = 480)
     {
-        left.resize ((size_t) blockSize);
-        right.resize ((size_t) blockSize);
+        left.resize ((size_t)blockSize);
+        right.resize ((size_t)blockSize);
         const long long total = std::llround (seconds * kFs);
         for (long long done = 0; done < total; done += blockSize)
         {
-            const int count = (int) std::min<long long> (blockSize, total - done);
+            const int count = (int)std::min<long long> (blockSize, total - done);
             for (int i = 0; i < count; ++i, ++n)
-                left[(size_t) i] = right[(size_t) i] = float (amplitude * std::sin (6.283185307179586 * 1000.0 * double (n) / kFs));
+                left[(size_t)i] = right[(size_t)i] =
+                    float (amplitude * std::sin (6.283185307179586 * 1000.0 * double (n) / kFs));
             engine.processBlock (s, left.data(), right.data(), count);
         }
         return left;
     }
 
     // The wet/dry level of the last block, from the peak of its output against the input amplitude.
-    double lastBlockGainDb() const
-    {
-        float peak = 0.0f;
-        for (float x : left)
-            peak = std::max (peak, std::abs (x));
-        return 20.0 * std::log10 (peak / amplitude);
-    }
+    double lastBlockGainDb() const { return 20.0 * std::log10 (dsptest::peakOf (left) / amplitude); }
 };
 } // namespace
 
@@ -66,7 +77,8 @@ TEST (AdaptiveRulesInEngine, loudnessReadingsAndIntegratedReset)
     feed.run (s, 2.0);
     const auto& r = feed.engine.blockRecord();
     // 1 kHz at peak 0.1 on both channels: -20 LUFS, 0.04 dB lower with the divided high-pass numerator.
-    for (float lufs : { r.inMomentaryLufs, r.outMomentaryLufs, r.inShortTermLufs, r.outShortTermLufs, r.inIntegratedLufs, r.outIntegratedLufs })
+    for (float lufs : {r.inMomentaryLufs, r.outMomentaryLufs, r.inShortTermLufs, r.outShortTermLufs,
+                       r.inIntegratedLufs, r.outIntegratedLufs})
         EXPECT_NEAR (lufs, -20.04f, 0.02f);
 
     // The reset acts on the next block and leaves momentary and short-term alone. A 64-sample block after
@@ -144,16 +156,38 @@ TEST (AdaptiveRulesInEngine, levelMatchTrimsBypassToTheProcessedLoudness)
     EXPECT_EQ (feed.engine.levelMatchDb(), held);
 }
 
+// The output drops by 6 dB; half a second later Level Match has learned the same share of it whatever the
+// host's block size (with 0.05 per block it had learned all 6 dB at 32-sample blocks and 1 dB at 4096).
+TEST (AdaptiveRulesInEngine, levelMatchLearnsAlikeAtEveryBlockSize)
+{
+    auto s = allStagesOff();
+    s.limOn = true;
+    s.limLfAttack = 0.0f;
+    s.levelMatch = true;
+    float reference = 0.0f;
+    for (int blockSize : {512, 32, 64, 1024, 4096})
+    {
+        SineFeed feed;
+        s.limOutput = 0.0f;
+        feed.run (s, 36.0 * 4096.0 / kFs, blockSize);
+        s.limOutput = -6.0f;
+        feed.run (s, 6.0 * 4096.0 / kFs, blockSize);
+        const float learned = feed.engine.levelMatchDb();
+        if (blockSize == 512)
+        {
+            reference = learned;
+            EXPECT_LT (reference, -3.0f); // well on its way
+            EXPECT_GT (reference, -5.5f); // and not there yet
+        }
+        EXPECT_NEAR (learned, reference, 0.4f) << "block " << blockSize;
+    }
+}
+
 TEST (AdaptiveRulesInEngine, autoHandoffIsTheSameAtEveryBlockSize)
 {
-    // A full-scale sine with the compressor and the limiter working; the Dynamic EQ is off and keeps offset 0.
-    auto s = allStagesOff();
-    s.autoHandoff = true;
-    s.compOn = true;
-    s.limOn = true;
-    s.limTruePeak = 0;
+    const auto s = handoffSettings();
     float reference[3] = {};
-    for (int blockSize : { 2048, 512, 64, 32 })
+    for (int blockSize : {2048, 512, 64, 32})
     {
         SineFeed feed;
         feed.amplitude = 0.9;
@@ -173,10 +207,8 @@ TEST (AdaptiveRulesInEngine, autoHandoffIsTheSameAtEveryBlockSize)
 
 TEST (AdaptiveRulesInEngine, autoHandoffRestartsFromZeroAndSkipsSwitchedOffStages)
 {
-    auto s = allStagesOff();
-    s.autoHandoff = true;
-    s.compOn = true;
-    s.limTruePeak = 0;
+    auto s = handoffSettings();
+    s.limOn = false;
     SineFeed feed;
     feed.amplitude = 0.9;
     const auto& handoff = feed.engine.autoHandoff();

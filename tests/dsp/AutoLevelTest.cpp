@@ -1,4 +1,4 @@
-#include "dsp/AutoLevel.h"
+#include "dsp/StageSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,19 @@ namespace
 constexpr double kFs = 48000.0;
 constexpr int kBlock = 4800; // 100 ms
 
-// Feeds a steady 1 kHz stereo sine (whole 100 ms blocks) and returns the last output sample of the left channel
-// divided by its input, i.e. the gain that was applied.
+// The shipped window and gate with the given switch, target and range.
+AutoLevel::Settings settings (bool on, float target = -14.0f, float range = 3.0f)
+{
+    auto s = defaultAutoLevelSettings();
+    s.on = on;
+    s.targetLufs = target;
+    s.rangeDb = range;
+    s.gateLufs = -50.0f;
+    return s;
+}
+
+// Feeds a steady 1 kHz stereo sine (whole 100 ms blocks) and returns the last output sample of the left
+// channel divided by its input, i.e. the gain that was applied.
 struct Ride
 {
     AutoLevel autoLevel;
@@ -20,10 +31,11 @@ struct Ride
     explicit Ride (bool on, float target = -14.0f, float range = 3.0f)
     {
         autoLevel.prepare (kFs);
-        autoLevel.configure (on, target, range, -50.0f);
+        autoLevel.configure (settings (on, target, range));
     }
 
-    // Scales the sine so that its K-weighted loudness is the wanted value (1 kHz sits +0.7 dB on the K curve).
+    // Scales the sine so that its K-weighted loudness is the wanted value (1 kHz sits +0.7 dB on the K
+    // curve).
     void setLoudness (double lufs)
     {
         AutoLevel probe;
@@ -39,7 +51,7 @@ struct Ride
     double run (double seconds)
     {
         double ratio = 1.0;
-        const long long count = (long long) std::lround (seconds * kFs);
+        const long long count = (long long)std::lround (seconds * kFs);
         for (long long i = 0; i < count; ++i, ++n)
         {
             const float x = float (amplitude * std::sin (6.283185307179586 * 1000.0 * double (n) / kFs));
@@ -65,7 +77,7 @@ TEST (AutoLevel, ridesUpWithAnEighteenHundredMillisecondTimeConstant)
     EXPECT_NEAR (ride.autoLevel.loudnessLufs(), -20.0, 0.01);
     EXPECT_FLOAT_EQ (ride.autoLevel.correctionDb(), 3.0f);
 
-    for (double tau : { 1.0, 2.0, 3.0 })
+    for (double tau : {1.0, 2.0, 3.0})
     {
         ride.run (1.8);
         const double expected = 3.0 * (1.0 - std::exp (-(tau * 1.8 + 0.1) / 1.8));
@@ -117,14 +129,14 @@ TEST (AutoLevel, offIsUnityButKeepsMeasuring)
     ride.run (4.0);
     ASSERT_GT (ride.autoLevel.gainDb(), 1.0f);
 
-    ride.autoLevel.configure (false, -14.0f, 3.0f, -50.0f);
+    ride.autoLevel.configure (settings (false));
     EXPECT_EQ (ride.autoLevel.gainDb(), 0.0f);
     EXPECT_EQ (ride.autoLevel.smoothedDb(), 0.0f);
     EXPECT_EQ (ride.run (0.5), 1.0); // bit-identical pass-through
     EXPECT_NEAR (ride.autoLevel.loudnessLufs(), -20.0, 0.01);
 
     // Switching on again starts from unity and uses the window measured meanwhile.
-    ride.autoLevel.configure (true, -14.0f, 3.0f, -50.0f);
+    ride.autoLevel.configure (settings (true));
     ride.run (0.1);
     EXPECT_FALSE (ride.autoLevel.gateHolding());
     EXPECT_GT (ride.autoLevel.smoothedDb(), 0.0f);

@@ -1,4 +1,5 @@
 #include "dsp/Biquad.h"
+#include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,20 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using dsptest::kPi;
 
 // Gain in dB of a sine at `frequency` after it has passed the section long enough to settle.
 double measuredGainDb (const BiquadCoefficients& c, double frequency, double fs)
 {
     Biquad b;
     b.setCoefficients (c);
-    const int settle = (int) fs, measure = (int) fs / 2;
+    const int settle = (int)fs, measure = (int)fs / 2;
     double peak = 0.0;
     for (int i = 0; i < settle + measure; ++i)
     {
-        const float y = b.process ((float) std::sin (2.0 * kPi * frequency * i / fs));
+        const float y = b.process ((float)std::sin (2.0 * kPi * frequency * i / fs));
         if (i >= settle)
-            peak = std::max (peak, (double) std::abs (y));
+            peak = std::max (peak, (double)std::abs (y));
     }
     return 20.0 * std::log10 (peak);
 }
@@ -37,8 +38,8 @@ double phaseDeg (const BiquadCoefficients& c, double frequency, double fs)
 }
 } // namespace
 
-// Each design against its defining response: Butterworth low- and high-pass 3 dB down at their frequency and flat
-// far from it, the band-pass at 0 dB in its centre, the all-pass flat everywhere.
+// Each design against its defining response: Butterworth low- and high-pass 3 dB down at their frequency and
+// flat far from it, the band-pass at 0 dB in its centre, the all-pass flat everywhere.
 TEST (Biquad, DesignsHaveTheirResponses)
 {
     constexpr double fs = 48000.0, butterworth = 0.70710678118654752;
@@ -48,29 +49,30 @@ TEST (Biquad, DesignsHaveTheirResponses)
         BiquadCoefficients c;
         double probeHz, gainDb;
     } cases[] = {
-        { "low-pass at 1 kHz, at 1 kHz", BiquadCoefficients::lowPass (1000, fs, butterworth), 1000, -3.0103 },
-        { "low-pass at 1 kHz, at 50 Hz", BiquadCoefficients::lowPass (1000, fs, butterworth), 50, 0.0 },
-        { "high-pass at 90 Hz, at 90 Hz", BiquadCoefficients::highPass (90, fs, butterworth), 90, -3.0103 },
-        { "high-pass at 90 Hz, at 5 kHz", BiquadCoefficients::highPass (90, fs, butterworth), 5000, 0.0 },
-        { "band-pass at 2 kHz Q 1.4, at 2 kHz", BiquadCoefficients::bandPass (2000, fs, 1.4), 2000, 0.0 },
-        { "all-pass at 44 Hz, at 44 Hz", BiquadCoefficients::allPass (44, fs, butterworth), 44, 0.0 },
-        { "all-pass at 44 Hz, at 10 kHz", BiquadCoefficients::allPass (44, fs, butterworth), 10000, 0.0 },
+        {"low-pass at 1 kHz, at 1 kHz", BiquadCoefficients::lowPass (1000, fs, butterworth), 1000, -3.0103},
+        {"low-pass at 1 kHz, at 50 Hz", BiquadCoefficients::lowPass (1000, fs, butterworth), 50, 0.0},
+        {"high-pass at 90 Hz, at 90 Hz", BiquadCoefficients::highPass (90, fs, butterworth), 90, -3.0103},
+        {"high-pass at 90 Hz, at 5 kHz", BiquadCoefficients::highPass (90, fs, butterworth), 5000, 0.0},
+        {"band-pass at 2 kHz Q 1.4, at 2 kHz", BiquadCoefficients::bandPass (2000, fs, 1.4), 2000, 0.0},
+        {"all-pass at 44 Hz, at 44 Hz", BiquadCoefficients::allPass (44, fs, butterworth), 44, 0.0},
+        {"all-pass at 44 Hz, at 10 kHz", BiquadCoefficients::allPass (44, fs, butterworth), 10000, 0.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (measuredGainDb (c.c, c.probeHz, fs), c.gainDb, 0.01) << c.what;
 
     // The all-pass turns the phase through -180 degrees at its frequency.
-    EXPECT_NEAR (std::abs (phaseDeg (BiquadCoefficients::allPass (44, fs, butterworth), 44, fs)), 180.0, 0.1); // float coefficients
+    EXPECT_NEAR (std::abs (phaseDeg (BiquadCoefficients::allPass (44, fs, butterworth), 44, fs)), 180.0,
+                 0.1); // float coefficients
 }
 
-// The limiter's detector stands in for its fourth-order Linkwitz-Riley split with one all-pass: the split's two
-// outputs summed are that all-pass, sample for sample within the float rounding of low-frequency sections (a few
-// thousandths of full scale, under 0.03 dB on a full-scale peak).
+// The limiter's detector stands in for its fourth-order Linkwitz-Riley split with one all-pass: the split's
+// two outputs summed are that all-pass, sample for sample within the float rounding of low-frequency sections
+// (a few thousandths of full scale, under 0.03 dB on a full-scale peak).
 TEST (Biquad, LinkwitzRileySumIsTheAllPass)
 {
     constexpr double q = 0.70710678118654752;
-    for (double fs : { 44100.0, 96000.0 })
-        for (double crossover : { 25.0, 44.0, 120.0 })
+    for (double fs : {44100.0, 96000.0})
+        for (double crossover : {25.0, 44.0, 120.0})
         {
             const auto lp = BiquadCoefficients::lowPass (crossover, fs, q);
             const auto hp = BiquadCoefficients::highPass (crossover, fs, q);
@@ -83,10 +85,10 @@ TEST (Biquad, LinkwitzRileySumIsTheAllPass)
 
             std::uint32_t state = 0x1234567u;
             float largestDifference = 0.0f;
-            for (int i = 0; i < (int) fs; ++i)
+            for (int i = 0; i < (int)fs; ++i)
             {
                 state = state * 1664525u + 1013904223u;
-                const float x = float (state >> 8) / 8388608.0f - 1.0f + 0.5f * (float) std::sin (0.01 * i);
+                const float x = float (state >> 8) / 8388608.0f - 1.0f + 0.5f * (float)std::sin (0.01 * i);
                 const float split = lp2.process (lp1.process (x)) + hp2.process (hp1.process (x));
                 largestDifference = std::max (largestDifference, std::abs (split - ap.process (x)));
             }

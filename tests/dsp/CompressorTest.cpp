@@ -1,45 +1,49 @@
-#include "dsp/Compressor.h"
+#include "dsp/StageSettings.h"
+#include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace
 {
 constexpr double kFs = 48000.0;
 
-float dbToAmplitude (float db) { return std::pow (10.0f, db / 20.0f); }
-float amplitudeToDb (float a) { return 20.0f * std::log10 (a); }
+using dsptest::noise;
+
+float dbToAmplitude (float db)
+{
+    return dsptest::dbToGain (db);
+}
 
 // Fast peak detector, threshold -20 dB, 2:1, hard knee, no side-chain processing, no make-up.
-EngineSettings plainSettings()
+Compressor::Settings plainSettings()
 {
-    EngineSettings s;
-    s.compOn = true;
-    s.compThreshold = -20.0f;
-    s.compRatio = 2.0f;
-    s.compKnee = 0.0f;
-    s.compCrest = 1;
-    s.compAttack = 6.0f;
-    s.compRelease = 50.0f;
-    s.compLtInt = 0.0f;
-    s.compEnv = 0.0f;
-    s.compScHpfHz = 0;
-    s.compFill = -31.0f;
-    s.compAutogain = false;
-    s.compGain = 0.0f;
-    s.compStereoLink = 1.0f;
+    Compressor::Settings s;
+    s.on = true;
+    s.threshold = -20.0f;
+    s.ratio = 2.0f;
+    s.knee = 0.0f;
+    s.detectorPosition = 1;
+    s.attackMs = 6.0f;
+    s.releaseMs = 50.0f;
+    s.ltInt = 0.0f;
+    s.env = 0.0f;
+    s.sideChainHpfHz = 0;
+    s.fillDb = -31.0f;
+    s.autogain = false;
+    s.gainDb = 0.0f;
+    s.stereoLink = 1.0f;
     return s;
 }
 
-Compressor makeCompressor (const EngineSettings& s)
+Compressor makeCompressor (const Compressor::Settings& s)
 {
     Compressor c;
     c.prepare (kFs);
-    c.configure (s, 0.0f);
+    c.configure (s);
     return c;
 }
 
@@ -51,24 +55,8 @@ struct StereoGain
 // Feeds constant levels for a while and returns the gain the stage applies to each channel at the end.
 StereoGain settleOnDc (Compressor& c, float left, float right, double seconds = 0.5)
 {
-    float l = left, r = right;
-    for (int i = 0; i < int (seconds * kFs); ++i)
-    {
-        l = left;
-        r = right;
-        c.processSample (l, r);
-    }
-    return { amplitudeToDb (l / left), amplitudeToDb (r / right) };
-}
-
-std::vector<float> noise (int n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (static_cast<size_t> (n));
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
+    const auto [l, r] = dsptest::feedConstant (c, left, right, int (seconds * kFs));
+    return {dsptest::gainToDb (l / left), dsptest::gainToDb (r / right)};
 }
 } // namespace
 
@@ -79,27 +67,26 @@ TEST (Compressor, staticCurveOnSteadyLevels)
         float ratio, knee, levelDb, expectedGrDb;
     };
     const Case cases[] = {
-        { 2.0f, 0.0f, -30.0f, 0.0f },   // below the threshold
-        { 2.0f, 0.0f, -10.0f, 5.0f },   // hard knee, half of the overshoot
-        { 2.0f, 0.0f, 0.0f, 10.0f },
-        { 4.0f, 0.0f, -8.0f, 9.0f },
-        { 2.0f, 6.0f, -24.0f, 0.0f },   // soft knee starts 3 dB below the threshold
-        { 2.0f, 6.0f, -20.0f, 0.375f }, // (3 dB)^2 x 0.5 / 12
-        { 2.0f, 6.0f, -17.0f, 1.5f },   // the knee meets the straight line
-        { 2.0f, 6.0f, -10.0f, 5.0f },
-        { 2.0f, 20.0f, -20.0f, 0.75f }, // knee limited to 12 dB
-        { 1.0f, 0.0f, 0.0f, 0.0f },     // ratio 1 does nothing
-        { 1.0001f, 6.0f, 0.0f, 0.0f },
+        {2.0f, 0.0f, -30.0f, 0.0f}, // below the threshold
+        {2.0f, 0.0f, -10.0f, 5.0f}, // hard knee, half of the overshoot
+        {2.0f, 0.0f, 0.0f, 10.0f},    {4.0f, 0.0f, -8.0f, 9.0f},
+        {2.0f, 6.0f, -24.0f, 0.0f},   // soft knee starts 3 dB below the threshold
+        {2.0f, 6.0f, -20.0f, 0.375f}, // (3 dB)^2 x 0.5 / 12
+        {2.0f, 6.0f, -17.0f, 1.5f},   // the knee meets the straight line
+        {2.0f, 6.0f, -10.0f, 5.0f},   {2.0f, 20.0f, -20.0f, 0.75f}, // knee limited to 12 dB
+        {1.0f, 0.0f, 0.0f, 0.0f},                                   // ratio 1 does nothing
+        {1.0001f, 6.0f, 0.0f, 0.0f},
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.compRatio = tc.ratio;
-        s.compKnee = tc.knee;
+        s.ratio = tc.ratio;
+        s.knee = tc.knee;
         auto c = makeCompressor (s);
         const float level = dbToAmplitude (tc.levelDb);
         const auto gain = settleOnDc (c, level, level);
-        SCOPED_TRACE (testing::Message() << "ratio " << tc.ratio << " knee " << tc.knee << " level " << tc.levelDb);
+        SCOPED_TRACE (testing::Message()
+                      << "ratio " << tc.ratio << " knee " << tc.knee << " level " << tc.levelDb);
         EXPECT_NEAR (c.compGrDb(), tc.expectedGrDb, 0.01f);
         EXPECT_NEAR (gain.leftDb, -tc.expectedGrDb, 0.01f);
         EXPECT_NEAR (gain.rightDb, -tc.expectedGrDb, 0.01f);
@@ -114,7 +101,7 @@ TEST (Compressor, positionsBlendPeakAndRms)
     for (int position = 1; position <= 6; ++position)
     {
         auto s = plainSettings();
-        s.compCrest = position;
+        s.detectorPosition = position;
         auto c = makeCompressor (s);
         settleOnDc (c, 1.0f, 0.0f, 5.0);
         const float blend = float (position - 1) / 5.0f;
@@ -125,7 +112,7 @@ TEST (Compressor, positionsBlendPeakAndRms)
 TEST (Compressor, stepResponseRisesOneDbPerMillisecond)
 {
     auto s = plainSettings();
-    s.compAttack = 10.0f;
+    s.attackMs = 10.0f;
     auto c = makeCompressor (s);
     settleOnDc (c, 0.01f, 0.01f, 0.1); // -40 dBFS, below the threshold
     ASSERT_EQ (c.compGrDb(), 0.0f);
@@ -142,8 +129,8 @@ TEST (Compressor, stepResponseRisesOneDbPerMillisecond)
         float ms, expectedDb, tolerance;
     };
     const Case cases[] = {
-        { 1.0f, 1.0f, 0.1f }, { 2.0f, 2.0f, 0.1f }, { 5.0f, 5.0f, 0.1f },
-        { 9.0f, 9.0f, 0.1f }, { 11.0f, 10.0f, 1.0e-4f }, { 14.0f, 10.0f, 1.0e-4f },
+        {1.0f, 1.0f, 0.1f}, {2.0f, 2.0f, 0.1f},      {5.0f, 5.0f, 0.1f},
+        {9.0f, 9.0f, 0.1f}, {11.0f, 10.0f, 1.0e-4f}, {14.0f, 10.0f, 1.0e-4f},
     };
     for (const auto& tc : cases)
         EXPECT_NEAR (grDb[size_t (tc.ms * 48.0f) - 1], tc.expectedDb, tc.tolerance) << tc.ms << " ms";
@@ -161,22 +148,18 @@ TEST (Compressor, positionsRaiseAttackAndReleaseToTheirMinimums)
         float attackMs, releaseMs, expectedAttackMs, expectedReleaseMs;
     };
     const Case cases[] = {
-        { 1, 0.02f, 10.0f, 0.05f, 30.0f },
-        { 2, 0.1f, 50.0f, 0.2f, 60.0f },
-        { 3, 0.5f, 100.0f, 0.6f, 150.0f },
-        { 4, 1.0f, 200.0f, 1.5f, 300.0f },
-        { 5, 2.0f, 400.0f, 3.0f, 500.0f },
-        { 6, 1.0f, 300.0f, 6.0f, 800.0f },
-        { 6, 20.0f, 1000.0f, 20.0f, 1000.0f }, // slower settings are kept
-        { 0, 0.01f, 1.0f, 0.05f, 30.0f },      // out-of-range positions clamp to the ends
-        { 9, 0.01f, 1.0f, 6.0f, 800.0f },
+        {1, 0.02f, 10.0f, 0.05f, 30.0f},     {2, 0.1f, 50.0f, 0.2f, 60.0f},   {3, 0.5f, 100.0f, 0.6f, 150.0f},
+        {4, 1.0f, 200.0f, 1.5f, 300.0f},     {5, 2.0f, 400.0f, 3.0f, 500.0f}, {6, 1.0f, 300.0f, 6.0f, 800.0f},
+        {6, 20.0f, 1000.0f, 20.0f, 1000.0f}, // slower settings are kept
+        {0, 0.01f, 1.0f, 0.05f, 30.0f},      // out-of-range positions clamp to the ends
+        {9, 0.01f, 1.0f, 6.0f, 800.0f},
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.compCrest = tc.crest;
-        s.compAttack = tc.attackMs;
-        s.compRelease = tc.releaseMs;
+        s.detectorPosition = tc.crest;
+        s.attackMs = tc.attackMs;
+        s.releaseMs = tc.releaseMs;
         const auto c = makeCompressor (s);
         SCOPED_TRACE (testing::Message() << "position " << tc.crest);
         EXPECT_FLOAT_EQ (c.derived().effectiveAttackMs, tc.expectedAttackMs);
@@ -193,19 +176,17 @@ TEST (Compressor, autogainFollowsStaticCurveAndRawAttack)
         float attackMs, gainDb, expectedMakeUpDb;
     };
     const Case cases[] = {
-        { 0.05f, 0.0f, 15.0f },
-        { 0.02f, 0.0f, 15.0f },  // raw attack below 0.05 ms counts as 0.05 ms
-        { 30.0f, 0.0f, 13.5f },
-        { 300.0f, 0.0f, 13.5f }, // trimmed by 10 % at most
-        { 0.05f, -2.0f, 13.0f }, // manual gain adds on top
+        {0.05f, 0.0f, 15.0f},  {0.02f, 0.0f, 15.0f},  // raw attack below 0.05 ms counts as 0.05 ms
+        {30.0f, 0.0f, 13.5f},  {300.0f, 0.0f, 13.5f}, // trimmed by 10 % at most
+        {0.05f, -2.0f, 13.0f},                        // manual gain adds on top
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.compRatio = 4.0f;
-        s.compAutogain = true;
-        s.compAttack = tc.attackMs;
-        s.compGain = tc.gainDb;
+        s.ratio = 4.0f;
+        s.autogain = true;
+        s.attackMs = tc.attackMs;
+        s.gainDb = tc.gainDb;
         auto c = makeCompressor (s);
         const float quiet = dbToAmplitude (-60.0f); // no reduction
         const auto gain = settleOnDc (c, quiet, quiet, 0.05);
@@ -222,15 +203,15 @@ TEST (Compressor, stereoLinkOnLeftOnlySignal)
         float link, expectedLeftDb, expectedRightDb;
     };
     const Case cases[] = {
-        { 1.0f, -10.0f, -10.0f },
-        { 0.9996f, -10.0f, -10.0f }, // counts as full link
-        { 0.5f, -10.0f, -5.0f },
-        { 0.0f, -10.0f, 0.0f },
+        {1.0f, -10.0f, -10.0f},
+        {0.9996f, -10.0f, -10.0f}, // counts as full link
+        {0.5f, -10.0f, -5.0f},
+        {0.0f, -10.0f, 0.0f},
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.compStereoLink = tc.link;
+        s.stereoLink = tc.link;
         auto c = makeCompressor (s);
         // The right channel carries only a -80 dB probe that shows its gain without reaching the threshold.
         const auto gain = settleOnDc (c, 1.0f, dbToAmplitude (-80.0f));
@@ -248,19 +229,19 @@ TEST (Compressor, fillAndMakeUpApplyWhateverTheRatio)
         float ratio, gainDb, fillDb, expectedGain;
     };
     const Case cases[] = {
-        { 1.0f, 0.0f, -31.0f, 1.0f },                // FILL off
-        { 1.0f, 0.0f, -30.5f, 1.0f },                // still off
-        { 1.0f, 0.0f, -30.0f, 1.0f + 0.0316228f },   // the input added at -30 dB
-        { 1.0f, 0.0f, -6.0f, 1.0f + 0.5011872f },
-        { 1.0f, 3.0f, -31.0f, 1.4125375f },          // make-up with no reduction
-        { 2.0f, 0.0f, -30.0f, 0.3162278f + 0.0316228f }, // clean signal on top of 10 dB of reduction
+        {1.0f, 0.0f, -31.0f, 1.0f},              // FILL off
+        {1.0f, 0.0f, -30.5f, 1.0f},              // still off
+        {1.0f, 0.0f, -30.0f, 1.0f + 0.0316228f}, // the input added at -30 dB
+        {1.0f, 0.0f, -6.0f, 1.0f + 0.5011872f},
+        {1.0f, 3.0f, -31.0f, 1.4125375f},              // make-up with no reduction
+        {2.0f, 0.0f, -30.0f, 0.3162278f + 0.0316228f}, // clean signal on top of 10 dB of reduction
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.compRatio = tc.ratio;
-        s.compGain = tc.gainDb;
-        s.compFill = tc.fillDb;
+        s.ratio = tc.ratio;
+        s.gainDb = tc.gainDb;
+        s.fillDb = tc.fillDb;
         auto c = makeCompressor (s);
         const auto gain = settleOnDc (c, 1.0f, 1.0f);
         SCOPED_TRACE (testing::Message() << "ratio " << tc.ratio << " fill " << tc.fillDb);
@@ -271,7 +252,7 @@ TEST (Compressor, fillAndMakeUpApplyWhateverTheRatio)
 TEST (Compressor, fillOffIsExactlyUnity)
 {
     auto s = plainSettings();
-    s.compRatio = 1.0f;
+    s.ratio = 1.0f;
     auto c = makeCompressor (s);
     for (const float x : noise (4800, 3))
     {
@@ -290,11 +271,11 @@ TEST (Compressor, sideChainHighPassOnlyFromThirtyHertz)
         float expectedGrDb;
     };
     // Full-scale DC: the unfiltered detector sees 0 dB; a high-pass removes it.
-    const Case cases[] = { { 0, 10.0f }, { 29, 10.0f }, { 60, 0.0f }, { 120, 0.0f } };
+    const Case cases[] = {{0, 10.0f}, {29, 10.0f}, {60, 0.0f}, {120, 0.0f}};
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.compScHpfHz = tc.hpfHz;
+        s.sideChainHpfHz = tc.hpfHz;
         auto c = makeCompressor (s);
         settleOnDc (c, 1.0f, 1.0f, 1.0);
         EXPECT_NEAR (c.compGrDb(), tc.expectedGrDb, 0.01f) << tc.hpfHz << " Hz";
@@ -304,9 +285,10 @@ TEST (Compressor, sideChainHighPassOnlyFromThirtyHertz)
 TEST (Compressor, envRemovesBassFromTheDetector)
 {
     // A 30 Hz tone at full scale: ENV subtracts its low-passed copy, so the detector sees much less.
-    auto measure = [] (float env) {
+    auto measure = [] (float env)
+    {
         auto s = plainSettings();
-        s.compEnv = env;
+        s.env = env;
         auto c = makeCompressor (s);
         float peakGr = 0.0f;
         for (int i = 0; i < int (kFs); ++i)
@@ -329,13 +311,14 @@ TEST (Compressor, longTermIntegratorSlowsReleaseAfterDenseProgramme)
     {
         float ltInt, expectedDropDb; // reduction lost in the first 10 ms of silence
     };
-    // Release 100 ms per 10 dB gives 1 dB in 10 ms; a long-term level 12 dB over the threshold divides it by 1 + 6 x LT.
-    const Case cases[] = { { 0.0f, 1.0f }, { 1.0f, 1.0f / 7.0f }, { 0.5f, 1.0f / 4.0f } };
+    // Release 100 ms per 10 dB gives 1 dB in 10 ms; a long-term level 12 dB over the threshold divides it by
+    // 1 + 6 x LT.
+    const Case cases[] = {{0.0f, 1.0f}, {1.0f, 1.0f / 7.0f}, {0.5f, 1.0f / 4.0f}};
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.compRelease = 100.0f;
-        s.compLtInt = tc.ltInt;
+        s.releaseMs = 100.0f;
+        s.ltInt = tc.ltInt;
         auto c = makeCompressor (s);
         settleOnDc (c, 1.0f, 1.0f, 4.0);
         const float before = c.compGrDb();
@@ -347,9 +330,9 @@ TEST (Compressor, longTermIntegratorSlowsReleaseAfterDenseProgramme)
 TEST (Compressor, coefficientsAt48k)
 {
     auto s = plainSettings();
-    s.compCrest = 3;
-    s.compAttack = 6.0f;
-    s.compRelease = 300.0f;
+    s.detectorPosition = 3;
+    s.attackMs = 6.0f;
+    s.releaseMs = 300.0f;
     const auto c = makeCompressor (s);
     const auto& d = c.derived();
     struct Case
@@ -358,11 +341,9 @@ TEST (Compressor, coefficientsAt48k)
         double value, expected;
     };
     const Case cases[] = {
-        { "peak attack", d.peakAttackCoeff, 0.6471 },
-        { "peak release", d.peakReleaseCoeff, 0.0010411 },
-        { "RMS of position 3", d.rmsCoeff, 0.00037872 },
-        { "attack 6 ms", d.attackRate, 0.034722 },
-        { "release 300 ms", d.releaseRate, 0.00069444 },
+        {"peak attack", d.peakAttackCoeff, 0.6471},    {"peak release", d.peakReleaseCoeff, 0.0010411},
+        {"RMS of position 3", d.rmsCoeff, 0.00037872}, {"attack 6 ms", d.attackRate, 0.034722},
+        {"release 300 ms", d.releaseRate, 0.00069444},
     };
     for (const auto& tc : cases)
         EXPECT_NEAR (tc.value / tc.expected, 1.0, 1.0e-4) << tc.name;
@@ -371,11 +352,11 @@ TEST (Compressor, coefficientsAt48k)
 TEST (Compressor, offPassesSamplesBitForBit)
 {
     auto s = plainSettings();
-    s.compThreshold = -40.0f;
-    s.compRatio = 8.0f;
-    s.compGain = 6.0f;
-    s.compFill = -10.0f;
-    s.compStereoLink = 0.3f;
+    s.threshold = -40.0f;
+    s.ratio = 8.0f;
+    s.gainDb = 6.0f;
+    s.fillDb = -10.0f;
+    s.stereoLink = 0.3f;
     auto c = makeCompressor (s);
     const auto in = noise (9600, 1);
     for (const float x : in) // build up some reduction first
@@ -385,8 +366,8 @@ TEST (Compressor, offPassesSamplesBitForBit)
     }
     ASSERT_GT (c.compGrDb(), 1.0f);
 
-    s.compOn = false;
-    c.configure (s, 0.0f);
+    s.on = false;
+    c.configure (s);
     for (size_t i = 0; i < in.size(); ++i)
     {
         float l = in[i], r = in[in.size() - 1 - i];

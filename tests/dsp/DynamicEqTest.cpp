@@ -1,57 +1,52 @@
-#include "dsp/DynamicEq.h"
+#include "dsp/StageSettings.h"
+#include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace
 {
 constexpr double kFs = 48000.0;
-constexpr double kPi = 3.14159265358979323846;
-
-float dbToAmplitude (float db) { return std::pow (10.0f, db / 20.0f); }
+using dsptest::kPi;
+using dsptest::noise;
 
 // 1 kHz band, fastest detector, threshold -20 dB, no knee, no auto release.
-EngineSettings plainSettings()
+DynamicEq::Settings plainSettings()
 {
-    EngineSettings s;
-    s.deqOn = true;
-    s.deqFreq = 1000.0f;
-    s.deqRange = 1;
-    s.deqQ = 1.0f;
-    s.deqGain = 0.0f;
-    s.deqMode = DynamicEq::above;
-    s.deqTune = false;
-    s.deqPost = false;
-    s.deqCrest = 1;
-    s.deqThreshold = -20.0f;
-    s.deqKnee = 0.0f;
-    s.deqAttack = 0.2f;
-    s.deqRelease = 20.0f;
-    s.deqAutoRelease = 0.0f;
-    s.deqDbMax = 15.0f;
+    DynamicEq::Settings s;
+    s.on = true;
+    s.frequencyHz = 1000.0f;
+    s.range = 1;
+    s.q = 1.0f;
+    s.gainDb = 0.0f;
+    s.mode = DynamicEq::above;
+    s.tune = false;
+    s.post = false;
+    s.detectorPosition = 1;
+    s.threshold = -20.0f;
+    s.knee = 0.0f;
+    s.attackMs = 0.2f;
+    s.releaseMs = 20.0f;
+    s.autoReleaseSeconds = 0.0f;
+    s.dbMax = 15.0f;
     return s;
 }
 
-DynamicEq makeEq (const EngineSettings& s, double fs = kFs)
+DynamicEq makeEq (const DynamicEq::Settings& s, double fs = kFs)
 {
     DynamicEq eq;
     eq.prepare (fs);
-    eq.configure (s, 0.0f);
+    eq.configure (s);
     return eq;
 }
 
 void runDc (DynamicEq& eq, float level, double seconds)
 {
-    for (int i = 0; i < int (seconds * kFs); ++i)
-    {
-        float l = level, r = level;
-        eq.processSample (l, r);
-    }
+    dsptest::feedConstant (eq, level, level, int (seconds * kFs));
 }
 
 // Gain in dB of the stage for a steady sine, measured by projecting the output onto the input frequency
@@ -71,16 +66,6 @@ double sineGainDb (DynamicEq& eq, double hz)
     }
     return 20.0 * std::log10 (std::abs (acc) * 2.0 / window / 0.1);
 }
-
-std::vector<float> noise (int n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (static_cast<size_t> (n));
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
-}
 } // namespace
 
 TEST (DynamicEq, effectiveFrequencies)
@@ -93,19 +78,19 @@ TEST (DynamicEq, effectiveFrequencies)
         float expectedFc, expectedBandHz;
     };
     const Case cases[] = {
-        { 2, 2000.0f, 48000.0, 20000.0f, 20000.0f },
-        { 0, 150.0f, 48000.0, 20.0f, 20.0f },      // 15 Hz raised to 20 Hz
-        { 2, 2000.0f, 44100.0, 20000.0f, 19845.0f }, // band designed at 0.45 fs
-        { 1, 1234.0f, 48000.0, 1234.0f, 1234.0f },
-        { 0, 1000.0f, 48000.0, 100.0f, 100.0f },
-        { 7, 100.0f, 48000.0, 1000.0f, 1000.0f },  // range clamped to x10
-        { -1, 1000.0f, 48000.0, 100.0f, 100.0f },  // range clamped to x0.1
+        {2, 2000.0f, 48000.0, 20000.0f, 20000.0f},
+        {0, 150.0f, 48000.0, 20.0f, 20.0f},        // 15 Hz raised to 20 Hz
+        {2, 2000.0f, 44100.0, 20000.0f, 19845.0f}, // band designed at 0.45 fs
+        {1, 1234.0f, 48000.0, 1234.0f, 1234.0f},
+        {0, 1000.0f, 48000.0, 100.0f, 100.0f},
+        {7, 100.0f, 48000.0, 1000.0f, 1000.0f}, // range clamped to x10
+        {-1, 1000.0f, 48000.0, 100.0f, 100.0f}, // range clamped to x0.1
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.deqRange = tc.range;
-        s.deqFreq = tc.freq;
+        s.range = tc.range;
+        s.frequencyHz = tc.freq;
         const auto eq = makeEq (s, tc.fs);
         SCOPED_TRACE (testing::Message() << "range " << tc.range << " freq " << tc.freq << " fs " << tc.fs);
         EXPECT_FLOAT_EQ (eq.derived().effectiveFrequencyHz, tc.expectedFc);
@@ -122,27 +107,27 @@ TEST (DynamicEq, modeTargetsOnSteadyDetector)
     };
     // Threshold -20 dB throughout; DC holds the detector at the given level.
     const Case cases[] = {
-        { DynamicEq::above, -12.0f, 15.0f, 0.0f, -14.0f, -6.0f },
-        { DynamicEq::above, -12.0f, 15.0f, 0.0f, -26.0f, 0.0f },   // below the threshold: no change
-        { DynamicEq::above, -12.0f, 15.0f, 6.0f, -20.0f, -0.75f }, // knee: (3)^2 / 12 of 12 dB, over 12
-        { DynamicEq::above, -12.0f, 4.0f, 0.0f, 0.0f, -4.0f },     // limited by dB-Max
-        { DynamicEq::below, 6.0f, 15.0f, 0.0f, -26.0f, 3.0f },
-        { DynamicEq::below, 6.0f, 15.0f, 0.0f, -14.0f, 0.0f },
-        { DynamicEq::thru, 12.0f, 15.0f, 0.0f, -32.0f, -12.0f },   // mirrored below the threshold
-        { DynamicEq::thru, 12.0f, 15.0f, 0.0f, -14.0f, 6.0f },
-        { DynamicEq::thru, 12.0f, 15.0f, 6.0f, -18.5f, 1.125f },   // cubic knee inside +-3 dB
-        { DynamicEq::thru, 12.0f, 15.0f, 6.0f, -21.5f, -1.125f },
-        { DynamicEq::manual, -6.0f, 4.0f, 0.0f, -14.0f, -4.0f },
+        {DynamicEq::above, -12.0f, 15.0f, 0.0f, -14.0f, -6.0f},
+        {DynamicEq::above, -12.0f, 15.0f, 0.0f, -26.0f, 0.0f},   // below the threshold: no change
+        {DynamicEq::above, -12.0f, 15.0f, 6.0f, -20.0f, -0.75f}, // knee: (3)^2 / 12 of 12 dB, over 12
+        {DynamicEq::above, -12.0f, 4.0f, 0.0f, 0.0f, -4.0f},     // limited by dB-Max
+        {DynamicEq::below, 6.0f, 15.0f, 0.0f, -26.0f, 3.0f},
+        {DynamicEq::below, 6.0f, 15.0f, 0.0f, -14.0f, 0.0f},
+        {DynamicEq::thru, 12.0f, 15.0f, 0.0f, -32.0f, -12.0f}, // mirrored below the threshold
+        {DynamicEq::thru, 12.0f, 15.0f, 0.0f, -14.0f, 6.0f},
+        {DynamicEq::thru, 12.0f, 15.0f, 6.0f, -18.5f, 1.125f}, // cubic knee inside +-3 dB
+        {DynamicEq::thru, 12.0f, 15.0f, 6.0f, -21.5f, -1.125f},
+        {DynamicEq::manual, -6.0f, 4.0f, 0.0f, -14.0f, -4.0f},
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.deqMode = tc.mode;
-        s.deqGain = tc.gain;
-        s.deqDbMax = tc.dbMax;
-        s.deqKnee = tc.knee;
+        s.mode = tc.mode;
+        s.gainDb = tc.gain;
+        s.dbMax = tc.dbMax;
+        s.knee = tc.knee;
         auto eq = makeEq (s);
-        runDc (eq, dbToAmplitude (tc.levelDb), 0.5);
+        runDc (eq, dsptest::dbToGain (tc.levelDb), 0.5);
         EXPECT_NEAR (eq.deqGainDb(), tc.expectedDb, 0.01f)
             << "mode " << tc.mode << " gain " << tc.gain << " knee " << tc.knee << " level " << tc.levelDb;
     }
@@ -159,13 +144,13 @@ TEST (DynamicEq, positionsBlendPeakAndRms)
         int crest;
         float blend;
     };
-    const Case cases[] = { { 1, 0.0f }, { 2, 0.25f }, { 3, 0.5f }, { 4, 0.75f }, { 5, 1.0f }, { 6, autoBlend } };
+    const Case cases[] = {{1, 0.0f}, {2, 0.25f}, {3, 0.5f}, {4, 0.75f}, {5, 1.0f}, {6, autoBlend}};
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.deqCrest = tc.crest;
-        s.deqThreshold = -6.0f;
-        s.deqGain = -12.0f;
+        s.detectorPosition = tc.crest;
+        s.threshold = -6.0f;
+        s.gainDb = -12.0f;
         auto eq = makeEq (s);
         for (int i = 0; i < int (5.0 * kFs); ++i)
         {
@@ -183,17 +168,17 @@ TEST (DynamicEq, manualGainClampedByDbMax)
         float gain, dbMax, expectedDb;
     };
     const Case cases[] = {
-        { -6.0f, 4.0f, -4.0f },
-        { 12.0f, 15.0f, 12.0f },
-        { 9.0f, 1.0f, 2.0f },     // dB-Max is at least 2 dB
-        { -20.0f, 20.0f, -12.0f }, // gain is at most 12 dB either way
+        {-6.0f, 4.0f, -4.0f},
+        {12.0f, 15.0f, 12.0f},
+        {9.0f, 1.0f, 2.0f},      // dB-Max is at least 2 dB
+        {-20.0f, 20.0f, -12.0f}, // gain is at most 12 dB either way
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.deqMode = DynamicEq::manual;
-        s.deqGain = tc.gain;
-        s.deqDbMax = tc.dbMax;
+        s.mode = DynamicEq::manual;
+        s.gainDb = tc.gain;
+        s.dbMax = tc.dbMax;
         auto eq = makeEq (s);
         SCOPED_TRACE (testing::Message() << "gain " << tc.gain << " dB-Max " << tc.dbMax);
         EXPECT_NEAR (sineGainDb (eq, 1000.0), tc.expectedDb, 0.02);
@@ -206,13 +191,13 @@ TEST (DynamicEq, tuneOutputsTheBandAlone)
     const auto in = noise (4800, 7);
     for (int mode = 0; mode < 4; ++mode)
     {
-        for (const bool post : { false, true })
+        for (const bool post : {false, true})
         {
             auto s = plainSettings();
-            s.deqMode = mode;
-            s.deqPost = post;
-            s.deqGain = 9.0f;
-            s.deqTune = true;
+            s.mode = mode;
+            s.post = post;
+            s.gainDb = 9.0f;
+            s.tune = true;
             auto eq = makeEq (s);
             Biquad refL, refR;
             refL.setCoefficients (BiquadCoefficients::bandPass (1000.0, kFs, 1.0));
@@ -237,19 +222,19 @@ TEST (DynamicEq, attackRaisedToPositionMinimum)
         float attackMs, expectedRate; // dB per sample: 24 dB per effective attack
     };
     const Case cases[] = {
-        { 5, 0.1f, 0.125f }, // "5 RMS": 4 ms
-        { 6, 0.1f, 0.125f }, // "AUTO" uses the "5 RMS" minimums
-        { 1, 0.1f, 2.5f },   // "1 PK": 0.2 ms
-        { 3, 0.5f, 0.625f }, // "3": 0.8 ms
-        { 1, 10.0f, 0.05f }, // slower settings are kept
+        {5, 0.1f, 0.125f}, // "5 RMS": 4 ms
+        {6, 0.1f, 0.125f}, // "AUTO" uses the "5 RMS" minimums
+        {1, 0.1f, 2.5f},   // "1 PK": 0.2 ms
+        {3, 0.5f, 0.625f}, // "3": 0.8 ms
+        {1, 10.0f, 0.05f}, // slower settings are kept
     };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.deqMode = DynamicEq::manual;
-        s.deqGain = 12.0f;
-        s.deqCrest = tc.crest;
-        s.deqAttack = tc.attackMs;
+        s.mode = DynamicEq::manual;
+        s.gainDb = 12.0f;
+        s.detectorPosition = tc.crest;
+        s.attackMs = tc.attackMs;
         auto eq = makeEq (s);
         for (int i = 0; i < 4; ++i)
         {
@@ -268,27 +253,29 @@ TEST (DynamicEq, autoReleaseSlowsReleaseWhileSlowLevelIsHigh)
     };
     // Release 600 ms per 24 dB recovers 0.4 dB in 10 ms; a slow level 12 dB or more above the threshold
     // divides that by 5 while auto release is on (above 0.05 s).
-    const Case cases[] = { { 0.0f, 0.4f }, { 0.05f, 0.4f }, { 5.0f, 0.08f } };
+    const Case cases[] = {{0.0f, 0.4f}, {0.05f, 0.4f}, {5.0f, 0.08f}};
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
-        s.deqGain = -12.0f;
-        s.deqRelease = 600.0f;
-        s.deqAutoRelease = tc.autoReleaseSeconds;
+        s.gainDb = -12.0f;
+        s.releaseMs = 600.0f;
+        s.autoReleaseSeconds = tc.autoReleaseSeconds;
         auto eq = makeEq (s);
         runDc (eq, 1.0f, 3.0);
         ASSERT_NEAR (eq.deqGainDb(), -12.0f, 1.0e-3f);
         runDc (eq, 0.0f, 0.04);
         const float before = eq.deqGainDb();
         runDc (eq, 0.0f, 0.01);
-        EXPECT_NEAR (eq.deqGainDb() - before, tc.expectedRecoveryDb, 0.005f) << "auto release " << tc.autoReleaseSeconds;
+        EXPECT_NEAR (eq.deqGainDb() - before, tc.expectedRecoveryDb, 0.005f)
+            << "auto release " << tc.autoReleaseSeconds;
     }
 }
 
 TEST (DynamicEq, staticBoostIsPeakingCurveCentredOnFc)
 {
     // input + (g - 1) x band equals the classic peaking equaliser with gain g and Q / sqrt(g).
-    auto peakingDb = [] (double hz, double fc, double q, double gainDb) {
+    auto peakingDb = [] (double hz, double fc, double q, double gainDb)
+    {
         const double a = std::pow (10.0, gainDb / 40.0);
         const double w0 = 2.0 * kPi * fc / kFs;
         const double alpha = std::sin (w0) / (2.0 * q / a);
@@ -302,17 +289,17 @@ TEST (DynamicEq, staticBoostIsPeakingCurveCentredOnFc)
     {
         float gainDb, q;
     };
-    const Case cases[] = { { 6.0f, 2.0f }, { -9.0f, 0.7f }, { 12.0f, 4.0f } };
-    const double freqs[] = { 100.0, 400.0, 700.0, 900.0, 1000.0, 1100.0, 1400.0, 2500.0, 8000.0 };
+    const Case cases[] = {{6.0f, 2.0f}, {-9.0f, 0.7f}, {12.0f, 4.0f}};
+    const double freqs[] = {100.0, 400.0, 700.0, 900.0, 1000.0, 1100.0, 1400.0, 2500.0, 8000.0};
     for (const auto& tc : cases)
     {
         double bestDb = -1.0e9, bestHz = 0.0;
         for (const double hz : freqs)
         {
             auto s = plainSettings();
-            s.deqMode = DynamicEq::manual;
-            s.deqGain = tc.gainDb;
-            s.deqQ = tc.q;
+            s.mode = DynamicEq::manual;
+            s.gainDb = tc.gainDb;
+            s.q = tc.q;
             auto eq = makeEq (s);
             const double measured = sineGainDb (eq, hz);
             EXPECT_NEAR (measured, peakingDb (hz, 1000.0, tc.q, tc.gainDb), 0.02)
@@ -331,8 +318,8 @@ TEST (DynamicEq, staticBoostIsPeakingCurveCentredOnFc)
 TEST (DynamicEq, offPassesSamplesBitForBit)
 {
     auto s = plainSettings();
-    s.deqMode = DynamicEq::manual;
-    s.deqGain = 9.0f;
+    s.mode = DynamicEq::manual;
+    s.gainDb = 9.0f;
     auto eq = makeEq (s);
     const auto in = noise (4800, 11);
     for (const float x : in) // move the gain away from 0 dB first
@@ -342,8 +329,8 @@ TEST (DynamicEq, offPassesSamplesBitForBit)
     }
     ASSERT_GT (eq.deqGainDb(), 8.0f);
 
-    s.deqOn = false;
-    eq.configure (s, 0.0f);
+    s.on = false;
+    eq.configure (s);
     for (size_t i = 0; i < in.size(); ++i)
     {
         float l = in[i], r = in[in.size() - 1 - i];

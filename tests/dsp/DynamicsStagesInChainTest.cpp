@@ -1,4 +1,5 @@
 #include "dsp/DynamicsEngine.h"
+#include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,12 @@ TEST (DynamicsStagesInChain, stagesShapeTheAudioAndPublishTheirReadings)
         float expectedDeqGainDb, expectedCompGrDb, expectedLevelDb;
     };
     // A 1 kHz tone at -6 dBFS: the EQ's static +6 dB at 1 kHz raises it by 6 dB; the compressor
-    // (threshold -20, 2:1, "1 PK") reduces it by 7 dB, and by 10 dB when it follows the EQ's boost.
+    // (threshold -20, 2:1, "1 PK", no side-chain shaping, make-up or FILL) reduces it by 7 dB, and by 10 dB
+    // when it follows the EQ's boost.
     const Case cases[] = {
-        { "EQ", true, false, 6.0f, 0.0f, 6.0f },
-        { "compressor", false, true, 0.0f, 7.0f, -7.0f },
-        { "both", true, true, 6.0f, 10.0f, -4.0f },
+        {"EQ", true, false, 6.0f, 0.0f, 6.0f},
+        {"compressor", false, true, 0.0f, 7.0f, -7.0f},
+        {"both", true, true, 6.0f, 10.0f, -4.0f},
     };
     for (const auto& tc : cases)
     {
@@ -33,25 +35,28 @@ TEST (DynamicsStagesInChain, stagesShapeTheAudioAndPublishTheirReadings)
         s.deqGain = 6.0f;
         s.deqFreq = 1000.0f;
         s.deqRange = 1;
+        s.deqQ = 1.0f;
+        s.deqDbMax = 15.0f;
         s.compOn = tc.compOn;
         s.compThreshold = -20.0f;
         s.compRatio = 2.0f;
         s.compKnee = 0.0f;
         s.compCrest = 1;
+        s.compAttack = 6.0f;
         s.compRelease = 2000.0f; // keeps the reduction steady between the tone's peaks
+        s.compLtInt = 0.0f;
+        s.compEnv = 0.0f;
+        s.compScHpfHz = 0;
+        s.compFill = -31.0f;
+        s.compAutogain = false;
 
         auto engine = std::make_unique<DynamicsEngine>();
         engine->prepareToPlay (48000.0, 512);
         const int length = 48000;
-        std::vector<float> left ((size_t) length), right ((size_t) length);
-        for (int i = 0; i < length; ++i)
-            left[(size_t) i] = right[(size_t) i] = 0.5f * float (std::sin (2.0 * M_PI * 1000.0 * i / 48000.0));
-        for (int start = 0; start < length; start += 512)
-            engine->processBlock (s, left.data() + start, right.data() + start, std::min (512, length - start));
+        auto left = dsptest::sine (length, 1000.0, 48000.0, 0.5), right = left;
+        dsptest::processInBlocks (*engine, s, left, right, 512);
 
-        float peak = 0.0f;
-        for (int i = length / 2; i < length; ++i)
-            peak = std::max (peak, std::abs (left[(size_t) i]));
+        const float peak = dsptest::peakOf (left, length / 2);
         SCOPED_TRACE (tc.name);
         EXPECT_NEAR (engine->blockRecord().deqGainDb, tc.expectedDeqGainDb, 0.01f);
         EXPECT_NEAR (engine->blockRecord().compGrDb, tc.expectedCompGrDb, 0.1f);

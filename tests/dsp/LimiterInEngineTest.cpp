@@ -1,4 +1,5 @@
 #include "dsp/DynamicsEngine.h"
+#include "support/DspTestSupport.h"
 #include "support/TortureSignals.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,19 @@
 TEST (LimiterInEngine, tortureSetHoldsTheCeiling)
 {
     const EngineSettings settings;
-    const float ceiling = float (std::pow (10.0, settings.limCeiling / 20.0));
+    const float ceiling = dsptest::dbToGain (settings.limCeiling);
     float largestGr = 0.0f;
-    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    for (double fs : {44100.0, 48000.0, 96000.0})
     {
         for (const auto& sig : torture::makeSet (fs, 0.3))
         {
             DynamicsEngine engine;
             engine.prepareToPlay (fs, 512);
             std::vector<float> left (sig.left), right (sig.right);
-            float peak = 0.0f;
-            for (size_t start = 0; start < left.size(); start += 512)
-            {
-                const int n = (int) std::min<size_t> (512, left.size() - start);
-                engine.processBlock (settings, left.data() + start, right.data() + start, n);
-                largestGr = std::max (largestGr, engine.blockRecord().limGrDb);
-            }
-            for (size_t i = 0; i < left.size(); ++i)
-                peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
-            EXPECT_LE (peak, ceiling) << sig.name << " at " << fs << " Hz";
+            dsptest::processInBlocks (engine, settings, left, right, 512,
+                                      [&]
+                                      { largestGr = std::max (largestGr, engine.blockRecord().limGrDb); });
+            EXPECT_LE (dsptest::peakOf (left, right), ceiling) << sig.name << " at " << fs << " Hz";
         }
     }
     EXPECT_GT (largestGr, 3.0f);
@@ -43,7 +38,7 @@ TEST (LimiterInEngine, offPublishesNoReduction)
     DynamicsEngine engine;
     engine.prepareToPlay (48000.0, 512);
     auto sig = torture::makeSet (48000.0, 0.05).front();
-    engine.processBlock (settings, sig.left.data(), sig.right.data(), (int) sig.left.size());
+    engine.processBlock (settings, sig.left.data(), sig.right.data(), (int)sig.left.size());
     EXPECT_EQ (engine.blockRecord().limGrDb, 0.0f);
     EXPECT_EQ (engine.blockRecord().safetyClipDb, 0.0f);
 }

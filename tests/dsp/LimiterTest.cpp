@@ -1,4 +1,5 @@
-#include "dsp/Limiter.h"
+#include "dsp/StageSettings.h"
+#include "support/DspTestSupport.h"
 #include "support/TortureSignals.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,18 @@
 
 namespace
 {
-float dbToGain (double db) { return float (std::pow (10.0, db / 20.0)); }
+using dsptest::dbToGain;
 
 struct Run
 {
     std::vector<float> left, right, grDb, clipDb;
 
-    float peak() const
-    {
-        float p = 0.0f;
-        for (size_t i = 0; i < left.size(); ++i)
-            p = std::max ({ p, std::abs (left[i]), std::abs (right[i]) });
-        return p;
-    }
+    float peak() const { return dsptest::peakOf (left, right); }
 };
 
 Run run (Limiter& limiter, const std::vector<float>& left, const std::vector<float>& right)
 {
-    Run r { left, right, std::vector<float> (left.size()), std::vector<float> (left.size()) };
+    Run r{left, right, std::vector<float> (left.size()), std::vector<float> (left.size())};
     for (size_t i = 0; i < left.size(); ++i)
     {
         limiter.processSample (r.left[i], r.right[i]);
@@ -37,11 +32,11 @@ Run run (Limiter& limiter, const std::vector<float>& left, const std::vector<flo
     return r;
 }
 
-Limiter makeLimiter (double fs, const EngineSettings& settings)
+Limiter makeLimiter (double fs, const Limiter::Settings& settings)
 {
     Limiter limiter;
     limiter.prepare (fs);
-    limiter.configure (settings, 0.0f);
+    limiter.configure (settings);
     return limiter;
 }
 
@@ -60,8 +55,8 @@ TEST (Limiter, lookAheadIsTwoMillisecondsAndAtLeastEightSamples)
         double fs;
         int samples;
     };
-    for (const auto& c : { Case { 48000, 96 }, Case { 44100, 88 }, Case { 96000, 192 }, Case { 192000, 384 },
-                           Case { 4000, 8 }, Case { 2000, 8 }, Case { 8000, 16 } })
+    for (const auto& c : {Case{48000, 96}, Case{44100, 88}, Case{96000, 192}, Case{192000, 384},
+                          Case{4000, 8}, Case{2000, 8}, Case{8000, 16}})
     {
         EXPECT_EQ (Limiter::lookAheadSamplesFor (c.fs), c.samples) << c.fs;
         Limiter limiter;
@@ -69,26 +64,26 @@ TEST (Limiter, lookAheadIsTwoMillisecondsAndAtLeastEightSamples)
         EXPECT_EQ (limiter.lookAheadSamples(), c.samples) << c.fs;
 
         // An impulse comes out exactly that many samples later.
-        EngineSettings s;
-        s.limOn = false;
-        limiter.configure (s, 0.0f);
+        auto s = defaultLimiterSettings();
+        s.on = false;
+        limiter.configure (s);
         const auto out = run (limiter, impulse (500, 3, 0.5f), impulse (500, 3, -0.5f));
-        EXPECT_EQ (out.left[3 + (size_t) c.samples], 0.5f) << c.fs;
-        EXPECT_EQ (out.right[3 + (size_t) c.samples], -0.5f) << c.fs;
+        EXPECT_EQ (out.left[3 + (size_t)c.samples], 0.5f) << c.fs;
+        EXPECT_EQ (out.right[3 + (size_t)c.samples], -0.5f) << c.fs;
     }
 }
 
 // Off, the limiter is a pure delay whatever its other settings: no trim, no clip, reduction 0.
 TEST (Limiter, offIsAPureDelayBitForBit)
 {
-    EngineSettings s;
-    s.limOn = false;
-    s.limCeiling = -6.0f;
-    s.limOutput = 3.0f;
-    s.limTruePeak = 2;
-    s.limLfAttack = 0.5f;
-    s.limSafeClip = true;
-    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    auto s = defaultLimiterSettings();
+    s.on = false;
+    s.ceiling = -6.0f;
+    s.outputDb = 3.0f;
+    s.truePeakMode = 2;
+    s.lfAttack = 0.5f;
+    s.safeClip = true;
+    for (double fs : {44100.0, 48000.0, 96000.0})
     {
         auto limiter = makeLimiter (fs, s);
         const auto signals = torture::makeSet (fs, 0.05);
@@ -96,10 +91,12 @@ TEST (Limiter, offIsAPureDelayBitForBit)
         for (const auto& sig : signals)
         {
             const auto out = run (limiter, sig.left, sig.right);
-            for (size_t i = (size_t) delay; i < out.left.size(); ++i)
+            for (size_t i = (size_t)delay; i < out.left.size(); ++i)
             {
-                ASSERT_EQ (std::memcmp (&out.left[i], &sig.left[i - (size_t) delay], sizeof (float)), 0) << sig.name << " " << i;
-                ASSERT_EQ (std::memcmp (&out.right[i], &sig.right[i - (size_t) delay], sizeof (float)), 0) << sig.name << " " << i;
+                ASSERT_EQ (std::memcmp (&out.left[i], &sig.left[i - (size_t)delay], sizeof (float)), 0)
+                    << sig.name << " " << i;
+                ASSERT_EQ (std::memcmp (&out.right[i], &sig.right[i - (size_t)delay], sizeof (float)), 0)
+                    << sig.name << " " << i;
             }
             EXPECT_EQ (*std::max_element (out.grDb.begin(), out.grDb.end()), 0.0f) << sig.name;
             EXPECT_EQ (*std::max_element (out.clipDb.begin(), out.clipDb.end()), 0.0f) << sig.name;
@@ -118,42 +115,45 @@ TEST (Limiter, brickWall)
     };
     const Case cases[] = {
         // 0.02 ms per 10 dB is 10.4 dB per sample at 48 kHz: the gain alone stops the sample.
-        { "fastest attack, no clip", -1.0f, 0.02f, 0.0f, false, true },
+        {"fastest attack, no clip", -1.0f, 0.02f, 0.0f, false, true},
         // 10 dB per 7 ms reaches only about 2.9 dB in the 2 ms look-ahead; the safety clip holds the rest.
-        { "slow attack, no clip", -6.0f, 7.0f, 0.0f, false, false },
-        { "slow attack, safety clip", -6.0f, 7.0f, 0.0f, true, true },
+        {"slow attack, no clip", -6.0f, 7.0f, 0.0f, false, false},
+        {"slow attack, safety clip", -6.0f, 7.0f, 0.0f, true, true},
         // The trim is taken out of the reduction, so it never pushes the output past the ceiling.
-        { "output trim +3 dB, no clip", -1.0f, 0.3f, 3.0f, false, true },
-        { "output trim +3 dB, safety clip", -1.0f, 0.3f, 3.0f, true, true },
+        {"output trim +3 dB, no clip", -1.0f, 0.3f, 3.0f, false, true},
+        {"output trim +3 dB, safety clip", -1.0f, 0.3f, 3.0f, true, true},
     };
     for (const auto& c : cases)
     {
-        EngineSettings s;
-        s.limCeiling = c.ceiling;
-        s.limThreshold = 0.0f;
-        s.limAttack = c.attackMs;
-        s.limOutput = c.outputDb;
-        s.limSafeClip = c.safeClip;
-        s.limTruePeak = 0;
+        auto s = defaultLimiterSettings();
+        s.ceiling = c.ceiling;
+        s.threshold = 0.0f;
+        s.attackMs = c.attackMs;
+        s.outputDb = c.outputDb;
+        s.safeClip = c.safeClip;
+        s.truePeakMode = 0;
+        s.lfAttack = 0.0f; // one gain for the whole band: the attack alone decides
         auto limiter = makeLimiter (48000.0, s);
         const auto out = run (limiter, impulse (400, 10, 1.0f), impulse (400, 10, -1.0f));
         // Without the clip only float rounding of the gain may show (a millionth of a dB).
         const float ceiling = dbToGain (c.ceiling) * (c.safeClip ? 1.0f : 1.000001f);
-        EXPECT_EQ (out.peak() <= ceiling, c.holdsCeiling) << c.what << ": peak " << out.peak() << " ceiling " << ceiling;
+        EXPECT_EQ (out.peak() <= ceiling, c.holdsCeiling)
+            << c.what << ": peak " << out.peak() << " ceiling " << ceiling;
         EXPECT_GT (out.peak(), 0.97f * ceiling) << c.what << " should not reduce far below the ceiling";
     }
 }
 
 TEST (Limiter, safetyClipOfTwiceTheCeilingApproachesIt)
 {
-    EngineSettings s;
-    s.limCeiling = -1.0f;
-    s.limAttack = 1.0e6f; // the gain ramp does practically nothing; only the clip acts
-    s.limTruePeak = 0;
+    auto s = defaultLimiterSettings();
+    s.ceiling = -1.0f;
+    s.attackMs = 1.0e6f; // the gain ramp does practically nothing; only the clip acts
+    s.truePeakMode = 0;
+    s.lfAttack = 0.0f; // the impulse reaches the clip unfiltered
     auto limiter = makeLimiter (48000.0, s);
     const float ceiling = dbToGain (-1.0);
     const auto out = run (limiter, impulse (200, 0, 2.0f * ceiling), impulse (200, 0, ceiling));
-    const size_t at = (size_t) limiter.lookAheadSamples();
+    const size_t at = (size_t)limiter.lookAheadSamples();
     EXPECT_NEAR (out.left[at] / ceiling, 0.99998f, 1e-5f);
     EXPECT_NEAR (out.right[at] / ceiling, 0.99998f / 2.0f, 1e-5f); // stereo-linked
     EXPECT_NEAR (out.clipDb[at], 20.0 * std::log10 (2.0 / 0.999975), 1e-3);
@@ -165,14 +165,15 @@ TEST (Limiter, configuringEveryBlockChangesNothing)
 {
     // Bass bursts: deep reduction and a busy LF split.
     const auto set = torture::makeSet (48000.0, 0.1);
-    const auto& sig = *std::find_if (set.begin(), set.end(), [] (const auto& x) { return x.name.rfind ("bass", 0) == 0; });
-    for (float lfAttack : { 0.0f, 0.6f })
+    const auto& sig =
+        *std::find_if (set.begin(), set.end(), [] (const auto& x) { return x.name.rfind ("bass", 0) == 0; });
+    for (float lfAttack : {0.0f, 0.6f})
     {
-        for (int mode : { 0, 1, 2 })
+        for (int mode : {0, 1, 2})
         {
-            EngineSettings s;
-            s.limLfAttack = lfAttack;
-            s.limTruePeak = mode;
+            auto s = defaultLimiterSettings();
+            s.lfAttack = lfAttack;
+            s.truePeakMode = mode;
             auto once = makeLimiter (48000.0, s);
             const auto expected = run (once, sig.left, sig.right);
 
@@ -181,25 +182,29 @@ TEST (Limiter, configuringEveryBlockChangesNothing)
             for (size_t i = 0; i < left.size(); ++i)
             {
                 if (i % 64 == 0)
-                    perBlock.configure (s, 0.0f);
+                    perBlock.configure (s);
                 perBlock.processSample (left[i], right[i]);
             }
-            ASSERT_EQ (std::memcmp (left.data(), expected.left.data(), left.size() * sizeof (float)), 0) << lfAttack << " " << mode;
-            ASSERT_EQ (std::memcmp (right.data(), expected.right.data(), right.size() * sizeof (float)), 0) << lfAttack << " " << mode;
+            ASSERT_EQ (std::memcmp (left.data(), expected.left.data(), left.size() * sizeof (float)), 0)
+                << lfAttack << " " << mode;
+            ASSERT_EQ (std::memcmp (right.data(), expected.right.data(), right.size() * sizeof (float)), 0)
+                << lfAttack << " " << mode;
         }
     }
 }
 
-// After reset a used limiter behaves exactly like a new one (no reduction, level, filter or history left over).
+// After reset a used limiter behaves exactly like a new one (no reduction, level, filter or history left
+// over).
 TEST (Limiter, resetForgetsEverything)
 {
     const auto set = torture::makeSet (48000.0, 0.1);
     // The sweep rises and falls through the reduction, so release, dynamic release and the split all act.
-    const auto& sweep = *std::find_if (set.begin(), set.end(), [] (const auto& x) { return x.name.rfind ("sweep", 0) == 0; });
-    EngineSettings s;
-    s.limLfAttack = 0.6f;
-    s.limTruePeak = 2;
-    s.limThreshold = -12.0f; // a slow level left over from the noise would slow the release
+    const auto& sweep =
+        *std::find_if (set.begin(), set.end(), [] (const auto& x) { return x.name.rfind ("sweep", 0) == 0; });
+    auto s = defaultLimiterSettings();
+    s.lfAttack = 0.6f;
+    s.truePeakMode = 2;
+    s.threshold = -12.0f; // a slow level left over from the noise would slow the release
     auto fresh = makeLimiter (48000.0, s);
     const auto expected = run (fresh, sweep.left, sweep.right);
 
@@ -208,19 +213,21 @@ TEST (Limiter, resetForgetsEverything)
     used.reset();
     const auto again = run (used, sweep.left, sweep.right);
     ASSERT_EQ (std::memcmp (again.left.data(), expected.left.data(), again.left.size() * sizeof (float)), 0);
-    ASSERT_EQ (std::memcmp (again.clipDb.data(), expected.clipDb.data(), again.clipDb.size() * sizeof (float)), 0);
+    ASSERT_EQ (
+        std::memcmp (again.clipDb.data(), expected.clipDb.data(), again.clipDb.size() * sizeof (float)), 0);
     ASSERT_EQ (std::memcmp (again.grDb.data(), expected.grDb.data(), again.grDb.size() * sizeof (float)), 0);
 }
 
 // Attack and release move in dB at a constant slope given per 10 dB.
 TEST (Limiter, gainRampsAtConstantSlopes)
 {
-    EngineSettings s;
-    s.limCeiling = -1.0f;
-    s.limAttack = 1.0f;
-    s.limRelease = 100.0f;
-    s.limDynRelease = 0.0f;
-    s.limTruePeak = 0;
+    auto s = defaultLimiterSettings();
+    s.ceiling = -1.0f;
+    s.attackMs = 1.0f;
+    s.releaseMs = 100.0f;
+    s.dynRelease = 0.0f;
+    s.truePeakMode = 0;
+    s.lfAttack = 0.0f; // the detector reads the step itself, not its all-passed copy
     const double fs = 48000.0;
     auto limiter = makeLimiter (fs, s);
 
@@ -251,12 +258,13 @@ TEST (Limiter, dynamicReleaseSlowsRecoveryAfterDenseMaterial)
         x[i] = (float (state >> 8) / float (1u << 24) * 2.0f - 1.0f) * 1.8f;
     }
     float recovered[2];
-    const float amounts[2] = { 0.0f, 1.0f };
+    const float amounts[2] = {0.0f, 1.0f};
     for (int k = 0; k < 2; ++k)
     {
-        EngineSettings s;
-        s.limThreshold = -10.0f; // the noise's slow level sits about 6 dB above it
-        s.limDynRelease = amounts[k];
+        auto s = defaultLimiterSettings();
+        s.threshold = -10.0f; // the noise's slow level sits about 6 dB above it
+        s.dynRelease = amounts[k];
+        s.lfAttack = 0.0f;
         auto limiter = makeLimiter (fs, s);
         const auto out = run (limiter, x, x);
         recovered[k] = out.grDb[48000 + 4800]; // 100 ms after the noise stopped
@@ -268,39 +276,37 @@ TEST (Limiter, dynamicReleaseSlowsRecoveryAfterDenseMaterial)
 TEST (Limiter, lfSplitSumsFlatAtTheCrossover)
 {
     const double fs = 48000.0;
-    EngineSettings s;
-    s.limLfAttack = 1.0f; // crossover at 120 Hz
+    auto s = defaultLimiterSettings();
+    s.lfAttack = 1.0f; // crossover at 120 Hz
     auto limiter = makeLimiter (fs, s);
-    std::vector<float> x (48000);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = float (0.5 * std::sin (2.0 * 3.14159265358979 * 120.0 * double (i) / fs));
+    const auto x = dsptest::sine (48000, 120.0, fs, 0.5);
     const auto out = run (limiter, x, x);
-    float peak = 0.0f;
-    for (size_t i = 24000; i < out.left.size(); ++i)
-        peak = std::max (peak, std::abs (out.left[i]));
-    EXPECT_NEAR (peak, 0.5f, 0.003f);
+    EXPECT_NEAR (dsptest::peakOf (out.left, 24000), 0.5f, 0.003f);
     EXPECT_EQ (out.grDb.back(), 0.0f);
 }
 
-// Far over full scale with a slow attack the clip alone does the work and must still not round past the ceiling.
+// Far over full scale with a slow attack the clip alone does the work and must still not round past the
+// ceiling.
 TEST (Limiter, safetyClipHoldsExtremeOvershoots)
 {
-    EngineSettings s;
-    s.limAttack = 100.0f;
-    for (float ceilingDb : { -0.1f, -1.0f, -3.0f, -12.3f })
-    {
-        s.limCeiling = ceilingDb;
-        auto limiter = makeLimiter (48000.0, s);
-        std::vector<float> x (400, 0.0f), y (400, 0.0f);
-        const float levels[] = { 1.0e3f, 1.0e6f, 3.0e9f, 1.01f, 3.0e38f, -250.0f };
-        for (size_t i = 0; i < 6; ++i)
+    auto s = defaultLimiterSettings();
+    s.attackMs = 100.0f;
+    for (float lfAttack : {0.0f, 0.2f})
+        for (float ceilingDb : {-0.1f, -1.0f, -3.0f, -12.3f})
         {
-            x[10 + 7 * i] = levels[i];
-            y[10 + 7 * i] = -levels[i] * 0.999f;
+            s.lfAttack = lfAttack;
+            s.ceiling = ceilingDb;
+            auto limiter = makeLimiter (48000.0, s);
+            std::vector<float> x (400, 0.0f), y (400, 0.0f);
+            const float levels[] = {1.0e3f, 1.0e6f, 3.0e9f, 1.01f, 3.0e38f, -250.0f};
+            for (size_t i = 0; i < 6; ++i)
+            {
+                x[10 + 7 * i] = levels[i];
+                y[10 + 7 * i] = -levels[i] * 0.999f;
+            }
+            const auto out = run (limiter, x, y);
+            EXPECT_LE (out.peak(), dbToGain (ceilingDb)) << ceilingDb << " dB, LF-Attack " << lfAttack;
         }
-        const auto out = run (limiter, x, y);
-        EXPECT_LE (out.peak(), dbToGain (ceilingDb)) << ceilingDb;
-    }
 }
 
 // The limiter is judged by this: with the safety clip on no output sample passes the ceiling, whatever the
@@ -310,26 +316,54 @@ TEST (Limiter, tortureSetNeverPassesTheCeiling)
     struct Variant
     {
         const char* what;
-        void (*apply) (EngineSettings&);
+        void (*apply) (Limiter::Settings&);
     };
     const Variant variants[] = {
-        { "defaults, true peak OFF", [] (EngineSettings& s) { s.limTruePeak = 0; } },
-        { "defaults, true peak 2x", [] (EngineSettings&) {} },
-        { "defaults, true peak 4x", [] (EngineSettings& s) { s.limTruePeak = 2; } },
-        { "LF-Attack 20 % as the plug-in starts", [] (EngineSettings& s) { s.limLfAttack = 0.2f; } },
-        { "LF split at 120 Hz", [] (EngineSettings& s) { s.limLfAttack = 1.0f; } },
-        { "slow attack, fast release", [] (EngineSettings& s) { s.limAttack = 10.0f; s.limRelease = 1.0f; } },
-        { "trim +3 dB, ceiling -0.1 dB, 4x", [] (EngineSettings& s) { s.limOutput = 3.0f; s.limCeiling = -0.1f; s.limTruePeak = 2; } },
-        { "threshold -12 dB, full dynamic release", [] (EngineSettings& s) { s.limThreshold = -12.0f; s.limDynRelease = 1.0f; } },
+        {"defaults, true peak OFF", [] (Limiter::Settings& s) { s.truePeakMode = 0; }},
+        {"defaults, true peak 2x", [] (Limiter::Settings&) {}},
+        {"defaults, true peak 4x", [] (Limiter::Settings& s) { s.truePeakMode = 2; }},
+        {"LF split off, true peak OFF",
+         [] (Limiter::Settings& s)
+         {
+             s.lfAttack = 0.0f;
+             s.truePeakMode = 0;
+         }},
+        {"LF split off, true peak 2x", [] (Limiter::Settings& s) { s.lfAttack = 0.0f; }},
+        {"LF split off, true peak 4x",
+         [] (Limiter::Settings& s)
+         {
+             s.lfAttack = 0.0f;
+             s.truePeakMode = 2;
+         }},
+        {"LF split at 120 Hz", [] (Limiter::Settings& s) { s.lfAttack = 1.0f; }},
+        {"slow attack, fast release",
+         [] (Limiter::Settings& s)
+         {
+             s.attackMs = 10.0f;
+             s.releaseMs = 1.0f;
+         }},
+        {"trim +3 dB, ceiling -0.1 dB, 4x",
+         [] (Limiter::Settings& s)
+         {
+             s.outputDb = 3.0f;
+             s.ceiling = -0.1f;
+             s.truePeakMode = 2;
+         }},
+        {"threshold -12 dB, full dynamic release",
+         [] (Limiter::Settings& s)
+         {
+             s.threshold = -12.0f;
+             s.dynRelease = 1.0f;
+         }},
     };
-    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    for (double fs : {44100.0, 48000.0, 96000.0})
     {
         const auto signals = torture::makeSet (fs, 0.3);
         for (const auto& v : variants)
         {
-            EngineSettings s;
+            auto s = defaultLimiterSettings();
             v.apply (s);
-            const float ceiling = dbToGain (s.limCeiling);
+            const float ceiling = dbToGain (s.ceiling);
             for (const auto& sig : signals)
             {
                 auto limiter = makeLimiter (fs, s);

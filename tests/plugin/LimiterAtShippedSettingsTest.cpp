@@ -1,6 +1,6 @@
 // The limiter at the plug-in's defaults and in every factory preset holds its output at the ceiling by its gain
 // alone: measured with the safety clip switched off, so nothing hides what the gain ramp left over.
-#include "dsp/Limiter.h"
+#include "dsp/StageSettings.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
 
@@ -22,7 +22,7 @@ torture::Signal limit (const torture::Signal& in, const EngineSettings& settings
     for (size_t i = 0; i < out.left.size(); ++i)
     {
         if (i % 512 == 0)
-            limiter.configure (settings, 0.0f);
+            limiter.configure (limiterSettings (settings, 0.0f));
         limiter.processSample (out.left[i], out.right[i]);
     }
     return out;

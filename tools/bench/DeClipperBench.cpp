@@ -1,5 +1,5 @@
 #include "DemoProgramme.h"
-#include "dsp/DeClipper.h"
+#include "dsp/StageSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +19,8 @@ void deClipperAlone (benchmark::State& state, bool square)
             for (int i = 0; i < length; ++i)
                 programme.setSample (c, i, (i / 240) % 2 == 0 ? 1.0f : -1.0f);
 
-    EngineSettings settings;
-    settings.deClip = true;
+    auto settings = defaultDeClipperSettings();
+    settings.on = true;
     DeClipper deClipper;
     deClipper.prepare (kRate);
     deClipper.configure (settings);

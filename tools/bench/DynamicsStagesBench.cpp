@@ -3,8 +3,7 @@
 #include "EngineBench.h"
 
 #include "DemoProgramme.h"
-#include "dsp/Compressor.h"
-#include "dsp/DynamicEq.h"
+#include "dsp/StageSettings.h"
 
 namespace
 {
@@ -51,6 +50,9 @@ void engineCompressorOnly (benchmark::State& state, bool busy)
     runEngine (state, 48000.0, busy ? busyCompressor (s) : s);
 }
 
+void configureStage (DynamicEq& stage, const EngineSettings& s) { stage.configure (dynamicEqSettings (s, 0.0f)); }
+void configureStage (Compressor& stage, const EngineSettings& s) { stage.configure (compressorSettings (s, 0.0f)); }
+
 // One stage alone over the programme, configured once per 512-sample block as in the engine.
 template <typename Stage>
 void stageAlone (benchmark::State& state, const EngineSettings& settings)
@@ -68,7 +70,7 @@ void stageAlone (benchmark::State& state, const EngineSettings& settings)
     {
         for (int start = 0; start < length; start += kBlock)
         {
-            stage.configure (settings, 0.0f);
+            configureStage (stage, settings);
             const int end = std::min (length, start + kBlock);
             for (int i = start; i < end; ++i)
             {

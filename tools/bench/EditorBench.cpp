@@ -16,7 +16,7 @@ void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChange
     processor.prepareToPlay (48000.0, 512);
 
     // Typical readings, so every bar and figure has something to draw.
-    auto& t = processor.telemetry;
+    TelemetryRecord t;
     t.inPeakDb[0] = -6.0f;
     t.inPeakDb[1] = -8.0f;
     t.outPeakDb[0] = -1.2f;
@@ -25,6 +25,7 @@ void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChange
     t.outMomentaryLufs = -11.0f;
     t.compGrDb = 2.4f;
     t.limGrDb = 1.1f;
+    processor.telemetry.store (t);
 
     VelmoraCorvaneEditor editor (processor);
     editor.setDetailView (detail);

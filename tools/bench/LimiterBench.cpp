@@ -3,7 +3,7 @@
 #include "EngineBench.h"
 
 #include "DemoProgramme.h"
-#include "dsp/Limiter.h"
+#include "dsp/StageSettings.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
 
@@ -18,7 +18,7 @@ namespace
 {
 const char* const kModeNames[] = { "OFF", "2x", "4x" };
 
-EngineSettings limiterSettings (EngineSettings s, int truePeakMode)
+EngineSettings withTruePeakMode (EngineSettings s, int truePeakMode)
 {
     s.limOn = true;
     s.limTruePeak = truePeakMode;
@@ -29,7 +29,7 @@ void engineLimiterOnly (benchmark::State& state, int truePeakMode)
 {
     auto s = shipped::defaults();
     s.deClip = s.deqOn = s.alOn = s.compOn = false;
-    runEngine (state, 48000.0, limiterSettings (s, truePeakMode));
+    runEngine (state, 48000.0, withTruePeakMode (s, truePeakMode));
 }
 
 // The stage alone over the demo programme, configured once per 512-sample block as in the engine.
@@ -41,7 +41,7 @@ void limiterAlone (benchmark::State& state, int truePeakMode)
     const int length = programme.getNumSamples();
     const float* inL = programme.getReadPointer (0);
     const float* inR = programme.getReadPointer (1);
-    const auto settings = limiterSettings (shipped::defaults(), truePeakMode);
+    const auto settings = withTruePeakMode (shipped::defaults(), truePeakMode);
     Limiter limiter;
     limiter.prepare (kRate);
     float sink = 0.0f;
@@ -49,7 +49,7 @@ void limiterAlone (benchmark::State& state, int truePeakMode)
     {
         for (int start = 0; start < length; start += kBlock)
         {
-            limiter.configure (settings, 0.0f);
+            limiter.configure (limiterSettings (settings, 0.0f));
             const int end = std::min (length, start + kBlock);
             for (int i = start; i < end; ++i)
             {
@@ -103,7 +103,7 @@ LimiterResult runLimiter (const torture::Signal& signal, const EngineSettings& s
     for (size_t i = 0; i < left.size(); ++i)
     {
         if (i % 512 == 0)
-            limiter.configure (settings, 0.0f);
+            limiter.configure (limiterSettings (settings, 0.0f));
         limiter.processSample (left[i], right[i]);
         samplePeak = std::max ({ samplePeak, std::abs (left[i]), std::abs (right[i]) });
     }
@@ -132,7 +132,7 @@ void printDefaultsTable()
             double truePeak[3], over[3];
             for (int mode = 0; mode < 3; ++mode)
             {
-                auto settings = limiterSettings (defaults, mode);
+                auto settings = withTruePeakMode (defaults, mode);
                 truePeak[mode] = runLimiter (sig, settings, fs).truePeakDb;
                 settings.limSafeClip = false;
                 over[mode] = runLimiter (sig, settings, fs).samplePeakDb - settings.limCeiling;

@@ -4,7 +4,7 @@
 #include "EngineBench.h"
 
 #include "DemoProgramme.h"
-#include "dsp/AutoLevel.h"
+#include "dsp/StageSettings.h"
 #include "dsp/LoudnessMeter.h"
 
 #include <cmath>
@@ -43,6 +43,8 @@ void autoLevelAlone (benchmark::State& state)
     const int length = programme.getNumSamples();
     const float* inL = programme.getReadPointer (0);
     const float* inR = programme.getReadPointer (1);
+    auto onAtShippedSettings = defaultAutoLevelSettings();
+    onAtShippedSettings.on = true;
     AutoLevel autoLevel;
     autoLevel.prepare (kRate);
     float sink = 0.0f;
@@ -50,7 +52,7 @@ void autoLevelAlone (benchmark::State& state)
     {
         for (int start = 0; start < length; start += kBlock)
         {
-            autoLevel.configure (true, -14.0f, 3.0f, -50.0f);
+            autoLevel.configure (onAtShippedSettings);
             const int end = std::min (length, start + kBlock);
             for (int i = start; i < end; ++i)
             {

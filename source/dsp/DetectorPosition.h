@@ -1,0 +1,26 @@
+#pragma once
+
+// The detector positions of the compressor and the Dynamic EQ: from a fast peak reading to a slow RMS one,
+// each with its RMS time and the fastest attack and release it allows. Both detectors follow the peak with
+// the same 20 us rise and 20 ms fall.
+struct DetectorPosition
+{
+    double rmsSeconds;
+    float minAttackMs;
+    float minReleaseMs;
+
+    static constexpr double kPeakAttackSeconds = 2.0e-5;
+    static constexpr double kPeakReleaseSeconds = 0.02;
+};
+
+// The compressor's "1 PK" to "6 RMS".
+inline constexpr DetectorPosition kCompressorPositions[6] = {
+    {0.008, 0.05f, 30.0f}, {0.018, 0.2f, 60.0f}, {0.055, 0.6f, 150.0f},
+    {0.12, 1.5f, 300.0f},  {0.26, 3.0f, 500.0f}, {0.5, 6.0f, 800.0f},
+};
+
+// The Dynamic EQ's "1 PK" to "5 RMS"; "AUTO" uses the slowest one.
+inline constexpr DetectorPosition kDynamicEqPositions[5] = {
+    {0.008, 0.2f, 20.0f}, {0.018, 0.3f, 40.0f}, {0.055, 0.8f, 120.0f},
+    {0.12, 2.0f, 300.0f}, {0.5, 4.0f, 600.0f},
+};
