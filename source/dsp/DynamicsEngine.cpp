@@ -36,7 +36,8 @@ void DynamicsEngine::prepareToPlay (double fs, int)
         m.prepare (fs);
     for (auto& m : outMeters)
         m.prepare (fs);
-    inLoudness.prepare (fs);
+    // Level Match compares the output with the input as it was one latency earlier: the same audio.
+    inLoudness.prepare (fs, latencySamples());
     outLoudness.prepare (fs);
     reset();
 }
@@ -228,6 +229,6 @@ void DynamicsEngine::finishBlockRules (int numSamples)
     record.handoffShareComp = handoff.share (1);
     record.handoffShareLim = handoff.share (2);
     record.handoffActive = settings.autoHandoff;
-    levelMatch.learn (settings.bypass, settings.deltaListen, record.inMomentaryLufs, record.outMomentaryLufs,
+    levelMatch.learn (settings.bypass, settings.deltaListen, inLoudness.delayedMomentary(), record.outMomentaryLufs,
                       numSamples, sampleRate);
 }

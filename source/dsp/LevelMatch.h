@@ -2,7 +2,9 @@
 
 // Level Match: learns how much louder or quieter the processed output is than the input (output minus input
 // momentary loudness, smoothed with a time constant in seconds) and trims the dry signal by it in bypass, so
-// bypassed and processed sound compare at the same loudness.
+// bypassed and processed sound compare at the same loudness. The engine hands it the input's reading from one
+// latency earlier, so both readings describe the same audio and a stop or a start of the programme teaches
+// nothing.
 class LevelMatch
 {
 public:

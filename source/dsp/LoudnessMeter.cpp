@@ -14,14 +14,15 @@ float powerToLufs (double power)
 }
 } // namespace
 
-void LoudnessMeter::prepare (double sampleRate)
+void LoudnessMeter::prepare (double sampleRate, int delayedReadingSamples)
 {
     window = std::max (256, int (std::lround (0.4 * sampleRate)));
     hop = std::max (1, int (std::lround (0.1 * sampleRate)));
+    delay = std::max (0, delayedReadingSamples);
     kLeft.prepare (sampleRate);
     kRight.prepare (sampleRate);
-    squaresLeft.assign (size_t (window), 0.0);
-    squaresRight.assign (size_t (window), 0.0);
+    squaresLeft.assign (size_t (window + delay), 0.0);
+    squaresRight.assign (size_t (window + delay), 0.0);
     gatedRing.assign (size_t (kGatedBlocks), 0.0);
     reset();
 }
@@ -33,6 +34,7 @@ void LoudnessMeter::reset() noexcept
     std::fill (squaresLeft.begin(), squaresLeft.end(), 0.0);
     std::fill (squaresRight.begin(), squaresRight.end(), 0.0);
     sumLeft = sumRight = 0.0;
+    delayedSumLeft = delayedSumRight = 0.0;
     writeIndex = filled = 0;
     hopCountdown = hop;
     std::fill (std::begin (shortTermRing), std::end (shortTermRing), 0.0);
@@ -49,11 +51,21 @@ void LoudnessMeter::addSample (float left, float right) noexcept
     const double zl = kl * kl;
     const double zr = kr * kr;
 
-    sumLeft += zl - squaresLeft[size_t (writeIndex)];
-    sumRight += zr - squaresRight[size_t (writeIndex)];
+    // Read what leaves each window before the new square takes its slot: the ring holds window + delay squares.
+    const int size = window + delay;
+    const auto back = [this, size] (int samples) { return size_t (writeIndex >= samples ? writeIndex - samples : writeIndex - samples + size); };
+    const size_t leaving = back (window);
+    if (delay > 0)
+    {
+        const size_t entering = back (delay), leavingDelayed = back (window + delay);
+        delayedSumLeft += squaresLeft[entering] - squaresLeft[leavingDelayed];
+        delayedSumRight += squaresRight[entering] - squaresRight[leavingDelayed];
+    }
+    sumLeft += zl - squaresLeft[leaving];
+    sumRight += zr - squaresRight[leaving];
     squaresLeft[size_t (writeIndex)] = zl;
     squaresRight[size_t (writeIndex)] = zr;
-    if (++writeIndex == window)
+    if (++writeIndex == size)
         writeIndex = 0;
     filled = std::min (filled + 1, window);
 
@@ -116,6 +128,13 @@ float LoudnessMeter::momentary() const noexcept
     if (filled == 0 || filled < window / 4)
         return kNoReading;
     return powerToLufs (sumLeft / filled + sumRight / filled);
+}
+
+float LoudnessMeter::delayedMomentary() const noexcept
+{
+    if (filled == 0 || filled < window / 4)
+        return kNoReading;
+    return powerToLufs (delayedSumLeft / filled + delayedSumRight / filled);
 }
 
 float LoudnessMeter::shortTerm() const noexcept

@@ -15,13 +15,17 @@ public:
     static constexpr int kGatedBlocks = 36000;
     static constexpr float kNoReading = -120.0f;
 
-    // Sizes every buffer; call off the audio thread.
-    void prepare (double sampleRate);
+    // Sizes every buffer; call off the audio thread. With `delayedReadingSamples` the meter also keeps the
+    // momentary reading as it was that many samples ago (delayedMomentary).
+    void prepare (double sampleRate, int delayedReadingSamples = 0);
     void reset() noexcept;
 
     void addSample (float left, float right) noexcept;
 
     float momentary() const noexcept;
+    // The momentary loudness of the 400 ms that ended `delayedReadingSamples` ago, over the same count of
+    // samples as momentary(): what a reading of this signal delayed by that much would show now.
+    float delayedMomentary() const noexcept;
     float shortTerm() const noexcept;
     float integrated() const noexcept { return integratedLufs; }
 
@@ -37,8 +41,10 @@ private:
 
     int window = 19200, hop = 4800;
     KWeighting kLeft, kRight;
-    std::vector<double> squaresLeft, squaresRight;
+    int delay = 0;
+    std::vector<double> squaresLeft, squaresRight; // the last window + delay squares
     double sumLeft = 0.0, sumRight = 0.0;
+    double delayedSumLeft = 0.0, delayedSumRight = 0.0;
     int writeIndex = 0, filled = 0, hopCountdown = 4800;
 
     double shortTermRing[kShortTermBlocks] {};

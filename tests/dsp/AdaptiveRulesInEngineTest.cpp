@@ -144,8 +144,7 @@ TEST (AdaptiveRulesInEngine, levelMatchTrimsBypassToTheProcessedLoudness)
     feed.run (s, 0.1);
     EXPECT_NEAR (feed.lastBlockGainDb(), 0.0, 1e-4);
 
-    // Silence holds it too (both sides then read -120.691, which would otherwise teach 0 dB). The fade into
-    // silence itself moves it, since the output empties its window 224 samples after the input.
+    // Silence holds it too (both sides then read -120.691, which would otherwise teach 0 dB).
     s.bypass = false;
     s.levelMatch = true;
     s.limOutput = -2.0f;
@@ -234,4 +233,62 @@ TEST (AdaptiveRulesInEngine, autoHandoffRestartsFromZeroAndSkipsSwitchedOffStage
     feed.run (s, 512.0 / kFs, 512);
     for (int k = 0; k < 3; ++k)
         EXPECT_LT (std::abs (handoff.offsetDb (k)), 0.1f);
+}
+
+// What Level Match has learned survives the programme stopping, fading out or starting again: the input reading
+// it compares with describes the same audio as the output reading, one latency earlier, so neither side empties
+// or fills its window first. Noise at about -20 dBFS, the output 2 dB quieter.
+TEST (AdaptiveRulesInEngine, levelMatchHoldsWhenTheProgrammeStopsFadesOrStarts)
+{
+    auto s = allStagesOff();
+    s.limOn = true;
+    s.limLfAttack = 0.0f;
+    s.limOutput = -2.0f;
+    s.levelMatch = true;
+
+    const int second = (int) kFs;
+    const auto programme = dsptest::noise (3 * second, 11, 0.17f);
+    struct Case
+    {
+        const char* what;
+        std::vector<float> signal;
+    };
+    // Each case: 3 s of programme to learn from, then the event.
+    auto hardStop = programme;
+    hardStop.resize ((size_t) (5 * second), 0.0f);
+    auto fadeOut = programme;
+    fadeOut.resize ((size_t) (5 * second), 0.0f);
+    for (int i = 0; i < second; ++i)
+        fadeOut[(size_t) (2 * second + i)] *= float (second - i) / float (second);
+    for (int i = 3 * second; i < 5 * second; ++i)
+        fadeOut[(size_t) i] = 0.0f;
+    auto restart = programme;
+    restart.resize ((size_t) (6 * second), 0.0f);
+    for (int i = 0; i < second; ++i)
+        restart[(size_t) (5 * second + i)] = programme[(size_t) i];
+
+    const Case cases[] = { { "hard stop", hardStop }, { "fade-out", fadeOut }, { "start from silence", restart } };
+    for (const auto& c : cases)
+        for (int blockSize : { 64, 512, 2048 })
+        {
+            DynamicsEngine engine;
+            engine.prepareToPlay (kFs, blockSize);
+            auto left = c.signal, right = c.signal;
+            const int learnedBy = 2 * second; // the fade starts here; the other events at 3 s
+            float learned = 0.0f, lowest = 0.0f, highest = -99.0f;
+            int done = 0;
+            dsptest::processInBlocks (engine, s, left, right, blockSize, [&] {
+                done += blockSize;
+                if (done <= learnedBy)
+                {
+                    learned = engine.levelMatchDb();
+                    return;
+                }
+                lowest = std::min (lowest, engine.levelMatchDb());
+                highest = std::max (highest, engine.levelMatchDb());
+            });
+            EXPECT_NEAR (learned, -2.0f, 0.05f) << c.what << ", blocks of " << blockSize;
+            EXPECT_NEAR (lowest, learned, 0.1f) << c.what << ", blocks of " << blockSize;
+            EXPECT_NEAR (highest, learned, 0.1f) << c.what << ", blocks of " << blockSize;
+        }
 }
