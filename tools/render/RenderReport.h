@@ -23,7 +23,8 @@ struct RenderReport
     juce::String inputName, outputName; // empty output name: not written
     double sampleRate = 0.0;
     int inputChannels = 0;
-    int lengthSamples = 0;
+    int lengthSamples = 0;          // the frames rendered
+    juce::int64 framesPromised = 0; // by the input file's header; more than lengthSamples when truncated
     int blockSize = 0;
     int latencySamples = 0;
     std::vector<std::pair<juce::String, juce::String>> settings; // the --set assignments as given
@@ -32,7 +33,11 @@ struct RenderReport
     TelemetryRecord finalTelemetry;
 };
 
-RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const RenderResult& result, double sampleRate);
+RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const RenderResult& result,
+                               double sampleRate);
+
+// The one warning a report can carry, about a truncated input; empty when the input was whole.
+juce::String truncationWarning (const RenderReport& report);
 
 // A few aligned lines for a person.
 juce::String formatReportText (const RenderReport& report);

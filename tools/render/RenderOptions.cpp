@@ -1,0 +1,132 @@
+#include "RenderOptions.h"
+
+#include "PresetOption.h"
+
+namespace
+{
+bool parseBlockSize (const juce::String& text, int& blockSize)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || !t.containsOnly ("0123456789-+") || t.length() > 9)
+        return false;
+    blockSize = t.getIntValue();
+    return true;
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return "usage: corvane-render IN OUT [--preset NAME] [--set ID=VALUE]... [--block N] [--bits 24|32]\n"
+           "                      [--json]\n"
+           "       corvane-render --demo [OUT] [options as above]\n"
+           "       corvane-render --list-presets\n"
+           "Runs the Corvane processor over IN (WAV or AIFF, mono or stereo, any rate) and writes OUT\n"
+           "as a stereo WAV (32-bit float, or 24-bit), time-aligned with IN. OUT is never IN itself.\n"
+           "--set takes a parameter id and a value in the parameter's units (a choice by index or by\n"
+           "its text). Prints loudness, peaks, the largest gain reduction of each stage and the clip\n"
+           "lamps; --json prints them as one JSON object.\n"
+           "--preset chooses a factory preset by name (letter case aside) or index before the --set\n"
+           "values apply; --list-presets prints the twelve.\n";
+}
+
+bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::String& error)
+{
+    juce::StringArray positional;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto next = [&] (juce::String& value)
+        {
+            if (i + 1 >= args.size())
+            {
+                error = a + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        juce::String value;
+
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--demo")
+            o.demo = true;
+        else if (a == "--json")
+            o.json = true;
+        else if (a == "--list-presets")
+            o.listPresets = true;
+        else if (a == "--preset")
+        {
+            if (!next (value))
+                return false;
+            o.presetIndex = findPresetOption (value);
+            if (o.presetIndex < 0)
+            {
+                error = "unknown preset \"" + value + "\"; the factory presets are:\n" +
+                        factoryPresetList().trimEnd();
+                return false;
+            }
+        }
+        else if (a == "--set")
+        {
+            if (!next (value))
+                return false;
+            ParameterAssignment assignment;
+            if (!parseAssignment (value, assignment))
+            {
+                error = "--set expects ID=VALUE, got \"" + value + "\"";
+                return false;
+            }
+            o.assignments.push_back (assignment);
+        }
+        else if (a == "--block")
+        {
+            if (!next (value))
+                return false;
+            if (!parseBlockSize (value, o.blockSize) || o.blockSize < 1)
+            {
+                error = "block size must be a whole number of at least 1, got \"" + value + "\"";
+                return false;
+            }
+        }
+        else if (a == "--bits")
+        {
+            if (!next (value))
+                return false;
+            if (value != "24" && value != "32")
+            {
+                error = "--bits must be 24 or 32, got \"" + value + "\"";
+                return false;
+            }
+            o.bits = value.getIntValue();
+        }
+        else if (a.startsWith ("--"))
+        {
+            error = "unknown option " + a;
+            return false;
+        }
+        else
+            positional.add (a);
+    }
+
+    if (o.help || o.listPresets)
+        return true;
+    if (o.demo)
+    {
+        if (positional.size() > 1)
+        {
+            error = "--demo takes at most one file, the output";
+            return false;
+        }
+        o.outputPath = positional[0];
+        return true;
+    }
+    if (positional.size() != 2)
+    {
+        error = "expected an input and an output file (see --help)";
+        return false;
+    }
+    o.inputPath = positional[0];
+    o.outputPath = positional[1];
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ParameterAssignment.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// Everything the command line asked for.
+struct RenderOptions
+{
+    bool demo = false;
+    juce::String inputPath, outputPath; // outputPath may be empty only with --demo
+    std::vector<ParameterAssignment> assignments;
+    int blockSize = 512;
+    int bits = 32; // 32 = float, or 24
+    bool json = false;
+    bool help = false;
+    int presetIndex = -1; // --preset: a factory preset written before the --set values
+    bool listPresets = false;
+};
+
+// Parses argv (without the program name). On failure returns false and a one-line reason.
+bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error);
+
+juce::String renderUsage();

@@ -1,0 +1,21 @@
+#include "StagedFile.h"
+
+StagedFile::StagedFile (const juce::File& target) : targetFile (target), staging (target) {}
+
+juce::String StagedFile::commit()
+{
+    if (!staging.getFile().existsAsFile())
+        return "nothing was written for " + targetFile.getFullPathName();
+    if (!staging.overwriteTargetFileWithTemporary())
+        return "cannot move the finished output into place: " + targetFile.getFullPathName();
+    return {};
+}
+
+juce::String outputPathProblem (const juce::File& file)
+{
+    if (file.isDirectory())
+        return "output is a directory: " + file.getFullPathName();
+    if (!file.getParentDirectory().isDirectory())
+        return "output folder does not exist: " + file.getParentDirectory().getFullPathName();
+    return {};
+}

@@ -1,0 +1,88 @@
+#include "RenderTestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <random>
+
+namespace rendertest
+{
+Run runRenderer (const juce::StringArray& args)
+{
+    juce::StringArray command{CORVANE_RENDER_BINARY};
+    command.addArray (args);
+    juce::ChildProcess process;
+    Run run;
+    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int)process.getExitCode();
+    return run;
+}
+
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::AudioFormat& format =
+        file.hasFileExtension ("aiff") ? (juce::AudioFormat&)aiff : (juce::AudioFormat&)wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, (unsigned)audio.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+juce::AudioBuffer<float> readAudio (const juce::File& file, double& sampleRate)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::AudioBuffer<float> audio;
+    if (reader == nullptr)
+        return audio;
+    sampleRate = reader->sampleRate;
+    audio.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read (&audio, 0, (int)reader->lengthInSamples, 0, true, true);
+    return audio;
+}
+
+void cutTail (const juce::File& file, size_t bytes)
+{
+    juce::MemoryBlock content;
+    ASSERT_TRUE (file.loadFileAsData (content));
+    ASSERT_GT (content.getSize(), bytes);
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize() - bytes));
+}
+
+juce::AudioBuffer<float> noise (int channels, int length, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-0.9f, 0.9f);
+    juce::AudioBuffer<float> audio (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (c, i, dist (rng));
+    return audio;
+}
+
+void RendererTest::SetUp()
+{
+    folder = folderName.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+}
+
+void RendererTest::TearDown()
+{
+    folder.deleteRecursively();
+}
+
+juce::StringArray RendererTest::folderContents() const
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+} // namespace rendertest

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+// Shared by the renderer's tests: running the built program, writing and reading fixtures.
+namespace rendertest
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output; // stdout and stderr together
+};
+
+// Runs corvane-render with `args` and waits for it.
+Run runRenderer (const juce::StringArray& args);
+
+// Writes a WAV (32-bit float by default) or, for a name ending in .aiff, an AIFF file.
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                 int bits = 32);
+juce::AudioBuffer<float> readAudio (const juce::File& file, double& sampleRate);
+
+// Cuts the file's tail off, as a recorder that stopped mid-write leaves it: `bytes` fewer at the end.
+void cutTail (const juce::File& file, size_t bytes);
+
+// Uniform noise within +-0.9, the same for the same seed.
+juce::AudioBuffer<float> noise (int channels, int length, unsigned seed);
+
+// Each test gets an empty folder of its own, removed afterwards.
+struct RendererTest : ::testing::Test
+{
+    juce::TemporaryFile folderName;
+    juce::File folder;
+
+    void SetUp() override;
+    void TearDown() override;
+    // The names in `folder`, sorted.
+    juce::StringArray folderContents() const;
+};
+} // namespace rendertest
