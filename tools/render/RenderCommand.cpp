@@ -53,6 +53,7 @@ int runRenderCommand (const RenderOptions& o)
     job.inputName = o.demo ? juce::String ("demo programme") : o.inputPath;
     job.output = fileFromArgument (o.outputPath);
     job.outputName = o.outputPath;
+    job.plot = fileFromArgument (o.plotPath);
 
     const auto outcome = runRenderJob (processor, o, job, progressForLength);
     if (!outcome.ok())

@@ -3,24 +3,46 @@
 #include "plugin/VelmoraCorvaneProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
-namespace
+StageMaxima StageMaxima::of (const TelemetryRecord& t)
 {
-void track (StageMaxima& m, const MeterTelemetry& t)
-{
-    const float deq = t.deqGainDb.load();
-    m.deqMaxCutDb = std::max (m.deqMaxCutDb, -deq);
-    m.deqMaxBoostDb = std::max (m.deqMaxBoostDb, deq);
-    m.alMinGainDb = std::min (m.alMinGainDb, t.alGainDb.load());
-    m.alMaxGainDb = std::max (m.alMaxGainDb, t.alGainDb.load());
-    m.compMaxGrDb = std::max (m.compMaxGrDb, t.compGrDb.load());
-    m.limMaxGrDb = std::max (m.limMaxGrDb, t.limGrDb.load());
-    m.safetyClipMaxDb = std::max (m.safetyClipMaxDb, t.safetyClipDb.load());
+    StageMaxima m;
+    m.deqMaxCutDb = -t.deqGainDb;
+    m.deqMaxBoostDb = t.deqGainDb;
+    m.alMinGainDb = t.alGainDb;
+    m.alMaxGainDb = t.alGainDb;
+    m.compMaxGrDb = t.compGrDb;
+    m.limMaxGrDb = t.limGrDb;
+    m.safetyClipMaxDb = t.safetyClipDb;
+    return m;
 }
-} // namespace
 
-RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const juce::AudioBuffer<float>& input,
-                                     double sampleRate, int blockSize, const RenderProgress& progress)
+void StageMaxima::include (const StageMaxima& o)
+{
+    deqMaxCutDb = std::max (deqMaxCutDb, o.deqMaxCutDb);
+    deqMaxBoostDb = std::max (deqMaxBoostDb, o.deqMaxBoostDb);
+    alMinGainDb = std::min (alMinGainDb, o.alMinGainDb);
+    alMaxGainDb = std::max (alMaxGainDb, o.alMaxGainDb);
+    compMaxGrDb = std::max (compMaxGrDb, o.compMaxGrDb);
+    limMaxGrDb = std::max (limMaxGrDb, o.limMaxGrDb);
+    safetyClipMaxDb = std::max (safetyClipMaxDb, o.safetyClipMaxDb);
+}
+
+int timelineStepSamples (double sampleRate)
+{
+    return std::max (1, (int)std::lround (sampleRate * kTimelineStepSeconds));
+}
+
+int timelineSteps (int lengthSamples, double sampleRate)
+{
+    const int step = timelineStepSamples (sampleRate);
+    return (lengthSamples + step - 1) / step;
+}
+
+RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor,
+                                     const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                     const RenderProgress& progress)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -32,6 +54,11 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const j
     const int total = length + latency;
     result.output.setSize (2, length);
     result.output.clear();
+
+    const int stepSamples = timelineStepSamples (sampleRate);
+    const int steps = timelineSteps (length, sampleRate);
+    result.stageSteps.resize ((size_t)steps);
+    std::vector<bool> stepTouched ((size_t)steps, false);
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -53,7 +80,22 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const j
         }
 
         processor.processBlock (block, midi);
-        track (result.maxima, processor.telemetry);
+
+        // The block's readings belong to every step it touched; the tail after the programme to the last.
+        if (steps > 0)
+        {
+            const auto reading = StageMaxima::of (processor.telemetry.load());
+            const int first = std::min (start / stepSamples, steps - 1);
+            const int last = std::min ((start + n - 1) / stepSamples, steps - 1);
+            for (int s = first; s <= last; ++s)
+            {
+                if (stepTouched[(size_t)s])
+                    result.stageSteps[(size_t)s].include (reading);
+                else
+                    result.stageSteps[(size_t)s] = reading;
+                stepTouched[(size_t)s] = true;
+            }
+        }
 
         // Output sample k of this block belongs to input sample start + k - latency.
         const int firstKept = std::max (0, latency - start);
@@ -65,14 +107,17 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const j
 
         if (progress && start >= nextReport)
         {
-            progress ((double) start / (double) total);
-            nextReport = start + (int) std::max (1.0, sampleRate * 0.5);
+            progress ((double)start / (double)total);
+            nextReport = start + (int)std::max (1.0, sampleRate * 0.5);
         }
     }
     if (progress)
         progress (1.0);
 
+    for (const auto& step : result.stageSteps)
+        result.maxima.include (step);
     result.finalTelemetry = processor.telemetry.load();
+    result.settings = makeEngineSettings (processor.parameters); // what every block of the render read
     processor.releaseResources();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "FileIdentity.h"
 #include "InputAudio.h"
 #include "PresetOption.h"
+#include "RenderPlot.h"
 #include "StagedFile.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
@@ -59,8 +60,14 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
                                const RenderJob& job, const ProgressForLength& progressFor)
 {
     RenderJobOutcome outcome;
-    if ((outcome.error = outputProblem (job, job.output)).isNotEmpty())
+    for (const auto& file : {job.output, job.plot})
+        if ((outcome.error = outputProblem (job, file)).isNotEmpty())
+            return outcome;
+    if (job.plot != juce::File() && job.output != juce::File() && isSameFile (job.plot, job.output))
+    {
+        outcome.error = "the picture and the output are the same file: " + job.plot.getFullPathName();
         return outcome;
+    }
 
     InputAudio input;
     if (job.demo)
@@ -98,6 +105,7 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
     };
     stage (job.output,
            [&] (const juce::File& f) { return writeWav (f, result.output, input.sampleRate, o.bits); });
+    stage (job.plot, [&] (const juce::File& f) { return writeRenderPlot (f, report); });
     if (outcome.error.isNotEmpty())
         return outcome;
     for (auto& file : staged)

@@ -17,6 +17,7 @@ struct RenderJob
     juce::File input;                   // not for the demo
     juce::String inputName, outputName; // as the report names them
     juce::File output;                  // the processed audio; none: not written
+    juce::File plot;                    // the picture; none: not drawn
 };
 
 struct RenderJobOutcome

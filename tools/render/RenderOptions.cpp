@@ -16,15 +16,17 @@ bool parseBlockSize (const juce::String& text, int& blockSize)
 
 juce::String renderUsage()
 {
-    return "usage: corvane-render IN OUT [--preset NAME] [--set ID=VALUE]... [--block N] [--bits 24|32]\n"
-           "                      [--json]\n"
-           "       corvane-render --demo [OUT] [options as above]\n"
+    return "usage: corvane-render IN OUT [--plot FILE.png] [--preset NAME] [--set ID=VALUE]... [--block N]\n"
+           "                      [--bits 24|32] [--json]\n"
+           "       corvane-render --demo [OUT] [--plot FILE.png] [options as above]\n"
            "       corvane-render --list-presets\n"
            "Runs the Corvane processor over IN (WAV or AIFF, mono or stereo, any rate) and writes OUT\n"
            "as a stereo WAV (32-bit float, or 24-bit), time-aligned with IN. OUT is never IN itself.\n"
            "--set takes a parameter id and a value in the parameter's units (a choice by index or by\n"
            "its text). Prints loudness, peaks, the largest gain reduction of each stage and the clip\n"
-           "lamps; --json prints them as one JSON object.\n"
+           "lamps; --json prints them as one JSON object. --plot draws the whole programme into a\n"
+           "1600 x 900 PNG: loudness in and out, the output's peaks against the ceiling, each stage's\n"
+           "gain change and the report's figures.\n"
            "--preset chooses a factory preset by name (letter case aside) or index before the --set\n"
            "values apply; --list-presets prints the twelve.\n";
 }
@@ -55,6 +57,11 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
             o.json = true;
         else if (a == "--list-presets")
             o.listPresets = true;
+        else if (a == "--plot")
+        {
+            if (!next (o.plotPath))
+                return false;
+        }
         else if (a == "--preset")
         {
             if (!next (value))

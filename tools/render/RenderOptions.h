@@ -11,6 +11,7 @@ struct RenderOptions
 {
     bool demo = false;
     juce::String inputPath, outputPath; // outputPath may be empty only with --demo
+    juce::String plotPath;              // --plot FILE.png; empty: no picture
     std::vector<ParameterAssignment> assignments;
     int blockSize = 512;
     int bits = 32; // 32 = float, or 24

@@ -15,11 +15,6 @@ double toDb (double amplitude)
     return amplitude > 0.0 ? 20.0 * std::log10 (amplitude) : kMinusInfinity;
 }
 
-juce::String number (double value, int decimals)
-{
-    return std::isfinite (value) ? juce::String (value, decimals) : juce::String (value > 0 ? "inf" : "-inf");
-}
-
 juce::String jsonNumber (double value, int decimals)
 {
     return std::isfinite (value) ? juce::String (value, decimals) : juce::String ("null");
@@ -51,41 +46,53 @@ juce::String lamps (const bool (&latched)[2])
 
 SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    SignalMeasurement m;
+    SignalMeasurement m{kMinusInfinity, 0.0, kMinusInfinity, kMinusInfinity, {}};
     const unsigned channels = (unsigned)audio.getNumChannels();
-    const auto mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
+    const auto mode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
+                      EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
     std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> state (
         ebur128_init (channels, (unsigned long)std::lround (sampleRate), mode),
         [] (ebur128_state* s) { ebur128_destroy (&s); });
     if (state == nullptr || channels == 0)
-        return {kMinusInfinity, 0.0, kMinusInfinity, kMinusInfinity};
+        return m;
 
-    // libebur128 takes interleaved frames.
-    constexpr int kChunk = 8192;
-    std::vector<float> interleaved ((size_t)kChunk * channels);
-    for (int start = 0; start < audio.getNumSamples(); start += kChunk)
+    // libebur128 takes interleaved frames; one step at a time, so each step's readings can be taken.
+    const int stepSamples = timelineStepSamples (sampleRate);
+    const double momentaryWindow = 0.4 * sampleRate, shortTermWindow = 3.0 * sampleRate;
+    std::vector<float> interleaved ((size_t)stepSamples * channels);
+    double value = 0.0;
+    for (int start = 0; start < audio.getNumSamples(); start += stepSamples)
     {
-        const int n = std::min (kChunk, audio.getNumSamples() - start);
+        const int n = std::min (stepSamples, audio.getNumSamples() - start);
         for (int i = 0; i < n; ++i)
             for (unsigned c = 0; c < channels; ++c)
                 interleaved[(size_t)i * channels + c] = audio.getSample ((int)c, start + i);
         ebur128_add_frames_float (state.get(), interleaved.data(), (size_t)n);
+
+        LoudnessStep step{kMinusInfinity, kMinusInfinity, kMinusInfinity, kMinusInfinity};
+        const int heard = start + n;
+        if (heard >= momentaryWindow && ebur128_loudness_momentary (state.get(), &value) == EBUR128_SUCCESS)
+            step.momentaryLufs = value;
+        if (heard >= shortTermWindow && ebur128_loudness_shortterm (state.get(), &value) == EBUR128_SUCCESS)
+            step.shortTermLufs = value;
+        double samplePeak = 0.0, truePeak = 0.0;
+        for (unsigned c = 0; c < channels; ++c)
+        {
+            if (ebur128_prev_sample_peak (state.get(), c, &value) == EBUR128_SUCCESS)
+                samplePeak = std::max (samplePeak, value);
+            if (ebur128_prev_true_peak (state.get(), c, &value) == EBUR128_SUCCESS)
+                truePeak = std::max (truePeak, value);
+        }
+        step.samplePeakDb = toDb (samplePeak);
+        step.truePeakDb = toDb (truePeak);
+        m.samplePeakDbfs = std::max (m.samplePeakDbfs, step.samplePeakDb);
+        m.truePeakDbtp = std::max (m.truePeakDbtp, step.truePeakDb);
+        m.steps.push_back (step);
     }
 
-    double value = 0.0;
     m.integratedLufs =
         ebur128_loudness_global (state.get(), &value) == EBUR128_SUCCESS ? value : kMinusInfinity;
     m.loudnessRangeLu = ebur128_loudness_range (state.get(), &value) == EBUR128_SUCCESS ? value : 0.0;
-    double samplePeak = 0.0, truePeak = 0.0;
-    for (unsigned c = 0; c < channels; ++c)
-    {
-        if (ebur128_sample_peak (state.get(), c, &value) == EBUR128_SUCCESS)
-            samplePeak = std::max (samplePeak, value);
-        if (ebur128_true_peak (state.get(), c, &value) == EBUR128_SUCCESS)
-            truePeak = std::max (truePeak, value);
-    }
-    m.samplePeakDbfs = toDb (samplePeak);
-    m.truePeakDbtp = toDb (truePeak);
     return m;
 }
 
@@ -101,7 +108,9 @@ RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const Rend
     r.input = measureSignal (input, sampleRate);
     r.output = measureSignal (result.output, sampleRate);
     r.maxima = result.maxima;
+    r.stageSteps = result.stageSteps;
     r.finalTelemetry = result.finalTelemetry;
+    r.engineSettings = result.settings;
     return r;
 }
 
@@ -111,6 +120,40 @@ juce::String truncationWarning (const RenderReport& r)
         return {};
     return "input is truncated: its header promises " + juce::String (r.framesPromised) +
            " frames, the file holds " + juce::String (r.lengthSamples) + "; only those were rendered";
+}
+
+juce::String formatDecibels (double value, int decimals)
+{
+    if (!std::isfinite (value))
+        return value > 0 ? "inf" : "-inf";
+    // A reading that rounds to nothing is "0.0", never "-0.0".
+    const double scale = std::pow (10.0, decimals);
+    return juce::String (std::round (value * scale) / scale + 0.0, decimals);
+}
+
+std::vector<MeasurementRow> measurementRows (const RenderReport& r)
+{
+    const auto pair = [] (const char* label, double in, double out, const char* unit) {
+        return MeasurementRow{label, formatDecibels (in, 1), formatDecibels (out, 1), unit};
+    };
+    return {pair ("integrated loudness", r.input.integratedLufs, r.output.integratedLufs, "LUFS"),
+            pair ("loudness range", r.input.loudnessRangeLu, r.output.loudnessRangeLu, "LU"),
+            pair ("sample peak", r.input.samplePeakDbfs, r.output.samplePeakDbfs, "dBFS"),
+            pair ("true peak", r.input.truePeakDbtp, r.output.truePeakDbtp, "dBTP")};
+}
+
+std::vector<std::pair<juce::String, juce::String>> stageRows (const RenderReport& r)
+{
+    const auto& m = r.maxima;
+    return {{"dynamic EQ", "max cut " + formatDecibels (m.deqMaxCutDb, 1) + " dB, max boost " +
+                               formatDecibels (m.deqMaxBoostDb, 1) + " dB"},
+            {"auto level", "gain " + formatDecibels (m.alMinGainDb, 1) + " to " +
+                               formatDecibels (m.alMaxGainDb, 1) + " dB"},
+            {"compressor", "max reduction " + formatDecibels (m.compMaxGrDb, 1) + " dB"},
+            {"limiter", "max reduction " + formatDecibels (m.limMaxGrDb, 1) + " dB, safety clip max " +
+                            formatDecibels (m.safetyClipMaxDb, 1) + " dB"},
+            {"clip lamps in", lamps (r.finalTelemetry.clipInLatched)},
+            {"clip lamps out", lamps (r.finalTelemetry.clipOutLatched)}};
 }
 
 juce::String formatReportText (const RenderReport& r)
@@ -132,25 +175,12 @@ juce::String formatReportText (const RenderReport& r)
     lines.add ("");
     lines.add (
         row ("", juce::String ("input").paddedLeft (' ', 10) + juce::String ("output").paddedLeft (' ', 10)));
-    const auto pair = [&] (const juce::String& label, double in, double out, const juce::String& unit)
-    {
-        lines.add (row (label, number (in, 1).paddedLeft (' ', 10) + number (out, 1).paddedLeft (' ', 10) +
-                                   "  " + unit));
-    };
-    pair ("integrated loudness", r.input.integratedLufs, r.output.integratedLufs, "LUFS");
-    pair ("loudness range", r.input.loudnessRangeLu, r.output.loudnessRangeLu, "LU");
-    pair ("sample peak", r.input.samplePeakDbfs, r.output.samplePeakDbfs, "dBFS");
-    pair ("true peak", r.input.truePeakDbtp, r.output.truePeakDbtp, "dBTP");
+    for (const auto& m : measurementRows (r))
+        lines.add (
+            row (m.label, m.input.paddedLeft (' ', 10) + m.output.paddedLeft (' ', 10) + "  " + m.unit));
     lines.add ("");
-    lines.add (row ("dynamic EQ", "max cut " + number (r.maxima.deqMaxCutDb, 1) + " dB, max boost " +
-                                      number (r.maxima.deqMaxBoostDb, 1) + " dB"));
-    lines.add (row ("auto level", "gain " + number (r.maxima.alMinGainDb, 1) + " to " +
-                                      number (r.maxima.alMaxGainDb, 1) + " dB"));
-    lines.add (row ("compressor", "max reduction " + number (r.maxima.compMaxGrDb, 1) + " dB"));
-    lines.add (row ("limiter", "max reduction " + number (r.maxima.limMaxGrDb, 1) + " dB, safety clip max " +
-                                   number (r.maxima.safetyClipMaxDb, 1) + " dB"));
-    lines.add (row ("clip lamps in", lamps (r.finalTelemetry.clipInLatched)));
-    lines.add (row ("clip lamps out", lamps (r.finalTelemetry.clipOutLatched)));
+    for (const auto& [label, reading] : stageRows (r))
+        lines.add (row (label, reading));
     return lines.joinIntoString ("\n") + "\n";
 }
 
