@@ -17,6 +17,10 @@ struct FileIdentity
         return device == other.device && inode == other.inode;
     }
     bool operator!= (const FileIdentity& other) const { return !(*this == other); }
+    bool operator<(const FileIdentity& other) const
+    {
+        return device < other.device || (device == other.device && inode < other.inode);
+    }
 };
 
 // Follows symlinks; nothing when the file does not exist or cannot be looked at.

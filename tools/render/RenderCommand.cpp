@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "BatchCommand.h"
 #include "PresetOption.h"
 #include "ProgressBar.h"
 #include "RenderJob.h"
@@ -42,6 +43,9 @@ int runRenderCommand (const RenderOptions& o)
         std::cout << factoryPresetList();
         return 0;
     }
+
+    if (o.batch)
+        return runBatchCommand (o);
 
     VelmoraCorvaneProcessor processor;
     if (const auto problem = configureProcessor (processor, o); problem.isNotEmpty())

@@ -60,7 +60,7 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
                                const RenderJob& job, const ProgressForLength& progressFor)
 {
     RenderJobOutcome outcome;
-    for (const auto& file : {job.output, job.plot})
+    for (const auto& file : {job.output, job.plot, job.json})
         if ((outcome.error = outputProblem (job, file)).isNotEmpty())
             return outcome;
     if (job.plot != juce::File() && job.output != juce::File() && isSameFile (job.plot, job.output))
@@ -106,6 +106,13 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
     stage (job.output,
            [&] (const juce::File& f) { return writeWav (f, result.output, input.sampleRate, o.bits); });
     stage (job.plot, [&] (const juce::File& f) { return writeRenderPlot (f, report); });
+    stage (job.json,
+           [&] (const juce::File& f)
+           {
+               return f.replaceWithText (formatReportJson (report))
+                          ? juce::String()
+                          : "cannot write the JSON report: " + job.json.getFullPathName();
+           });
     if (outcome.error.isNotEmpty())
         return outcome;
     for (auto& file : staged)

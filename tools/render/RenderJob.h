@@ -18,6 +18,7 @@ struct RenderJob
     juce::String inputName, outputName; // as the report names them
     juce::File output;                  // the processed audio; none: not written
     juce::File plot;                    // the picture; none: not drawn
+    juce::File json;                    // the report as JSON; none: not written
 };
 
 struct RenderJobOutcome

@@ -19,6 +19,7 @@ juce::String renderUsage()
     return "usage: corvane-render IN OUT [--plot FILE.png] [--preset NAME] [--set ID=VALUE]... [--block N]\n"
            "                      [--bits 24|32] [--json]\n"
            "       corvane-render --demo [OUT] [--plot FILE.png] [options as above]\n"
+           "       corvane-render --batch OUTDIR FILE|FOLDER... [--plot] [--json] [options as above]\n"
            "       corvane-render --list-presets\n"
            "Runs the Corvane processor over IN (WAV or AIFF, mono or stereo, any rate) and writes OUT\n"
            "as a stereo WAV (32-bit float, or 24-bit), time-aligned with IN. OUT is never IN itself.\n"
@@ -28,11 +29,19 @@ juce::String renderUsage()
            "1600 x 900 PNG: loudness in and out, the output's peaks against the ceiling, each stage's\n"
            "gain change and the report's figures.\n"
            "--preset chooses a factory preset by name (letter case aside) or index before the --set\n"
-           "values apply; --list-presets prints the twelve.\n";
+           "values apply; --list-presets prints the twelve.\n"
+           "--batch renders every FILE, and the audio files in every FOLDER, with the same settings,\n"
+           "two at a time, into OUTDIR under the input's name: NAME.wav, with --plot NAME.png, with\n"
+           "--json NAME.json. It ends with one summary row per file. A file that fails is reported in\n"
+           "its row and the others go on; the exit status is 1 when any failed. OUTDIR must not be a\n"
+           "folder that holds an input.\n";
 }
 
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::String& error)
 {
+    // A batch names each picture after its input, so there --plot takes no file name.
+    o.batch = args.contains ("--batch");
+
     juce::StringArray positional;
     for (int i = 0; i < args.size(); ++i)
     {
@@ -57,9 +66,16 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
             o.json = true;
         else if (a == "--list-presets")
             o.listPresets = true;
+        else if (a == "--batch")
+        {
+            if (!next (o.batchFolder))
+                return false;
+        }
         else if (a == "--plot")
         {
-            if (!next (o.plotPath))
+            if (o.batch)
+                o.batchPlots = true;
+            else if (!next (o.plotPath))
                 return false;
         }
         else if (a == "--preset")
@@ -118,6 +134,21 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
 
     if (o.help || o.listPresets)
         return true;
+    if (o.batch)
+    {
+        if (o.demo)
+        {
+            error = "--demo and --batch cannot be combined";
+            return false;
+        }
+        if (positional.isEmpty())
+        {
+            error = "--batch needs OUTDIR and at least one input file or folder";
+            return false;
+        }
+        o.batchInputs = positional;
+        return true;
+    }
     if (o.demo)
     {
         if (positional.size() > 1)

@@ -12,6 +12,10 @@ struct RenderOptions
     bool demo = false;
     juce::String inputPath, outputPath; // outputPath may be empty only with --demo
     juce::String plotPath;              // --plot FILE.png; empty: no picture
+    bool batch = false;                 // --batch OUTDIR FILE...
+    juce::String batchFolder;           // OUTDIR
+    juce::StringArray batchInputs;      // files and folders, as given
+    bool batchPlots = false;            // --plot in a batch: a picture beside each output
     std::vector<ParameterAssignment> assignments;
     int blockSize = 512;
     int bits = 32; // 32 = float, or 24
