@@ -113,25 +113,57 @@ TEST (Layout, HintBarButtonsSitAtTheRightEdge)
 
 TEST (Layout, KnobMetricsSplitSliderAndCaption)
 {
-    struct Case { bool compact; int width, height; Rectangle<int> slider; int textBoxHeight; };
+    // A compact knob keeps its value and caption in a 72 px column right of the face; a normal one below it.
+    struct Case { bool compact; int width, height; Rectangle<int> slider; juce::Slider::TextEntryBoxPosition box;
+                  int textBoxWidth, textBoxHeight; juce::Rectangle<float> caption; };
     const Case cases[] = {
-        { true, 66, 58, { 0, 0, 66, 44 }, 18 },
-        { false, 76, 100, { 0, 0, 76, 81 }, 21 },
-        { false, 76, 12, { 0, 0, 76, 0 }, 21 },
+        { true, 128, 58, { 0, 0, 128, 58 }, juce::Slider::TextBoxRight, 72, 18, { 56.0f, 38.0f, 72.0f, 14.0f } },
+        { true, 60, 30, { 0, 0, 60, 30 }, juce::Slider::TextBoxRight, 60, 18, { 0.0f, 24.0f, 60.0f, 6.0f } },
+        { false, 76, 100, { 0, 0, 76, 81 }, juce::Slider::TextBoxBelow, 76, 21, { 0.0f, 82.0f, 76.0f, 18.0f } },
+        { false, 76, 12, { 0, 0, 76, 0 }, juce::Slider::TextBoxBelow, 76, 21, { 0.0f, 0.0f, 76.0f, 12.0f } },
     };
 
     uitest::ParameterHost host;
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
         velui::Knob knob (host.tree, "alTarget", "Target", c.compact);
         knob.setSize (c.width, c.height);
-        EXPECT_EQ (knob.getSlider().getBounds(), c.slider) << c.width << "x" << c.height;
+        EXPECT_EQ (knob.getSlider().getBounds(), c.slider);
+        EXPECT_EQ (knob.getSlider().getTextBoxPosition(), c.box);
+        EXPECT_EQ (knob.getSlider().getTextBoxWidth(), c.textBoxWidth);
         EXPECT_EQ (knob.getSlider().getTextBoxHeight(), c.textBoxHeight);
-        EXPECT_EQ (knob.getSlider().getTextBoxWidth(), c.width);
-        EXPECT_EQ (knob.getSlider().getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_EQ (knob.getCaptionArea(), c.caption);
     }
 
     EXPECT_EQ (velui::Knob::compactMetrics.captionStrip, 14);
     EXPECT_EQ (velui::Knob::normalMetrics.captionStrip, 18);
+}
+
+// Guide texts wrap at spaces in English and between characters in Japanese, never before closing punctuation.
+TEST (Layout, HintTextsWrapAtWordsAndBetweenJapaneseCharacters)
+{
+    const auto font = velui::textFont (12.0f, false, 0.0f);
+    const auto u = [] (const char* s) { return juce::String::fromUTF8 (s); };
+    const auto widthOf = [&] (const char* s) { return font.getStringWidthFloat (u (s)); };
+
+    struct Case { const char* text; float width; std::vector<const char*> lines; };
+    const Case cases[] = {
+        { "Shows the band.", 1000.0f, { "Shows the band." } },
+        { "Shows the band.", widthOf ("Shows the") + 1.0f, { "Shows the", "band." } },
+        { "Unbreakable", 10.0f, { "Unbreakable" } },
+        { "", 100.0f, {} },
+        // The full stop may not start a line, so its character goes with it; a bracket stays with what follows.
+        { u8"帯域を表示します。", widthOf (u8"帯域を表示します") + 0.5f, { u8"帯域を表示しま", u8"す。" } },
+        { u8"（Aメロ）です", widthOf (u8"（Aメロ") + 0.5f, { u8"（Aメ", u8"ロ）で", u8"す" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto lines = velui::HintBar::wrapLines (u (c.text), font, c.width);
+        ASSERT_EQ ((size_t) lines.size(), c.lines.size()) << c.text << " -> " << lines.joinIntoString ("|");
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ (lines[(int) i], u (c.lines[i])) << c.text;
+    }
 }

@@ -1,6 +1,7 @@
 #include "ui/kit/BrandPanel.h"
 
 #include "ui/kit/LookAndFeel.h"
+#include "ui/kit/TextRecorder.h"
 
 namespace velui
 {
@@ -23,8 +24,7 @@ void BrandPanel::paint (juce::Graphics& g)
 
     const auto text = [&] (const juce::String& s, const juce::Font& font, juce::Rectangle<float> area)
     {
-        g.setFont (font);
-        g.drawText (s, area, left, false);
+        drawText (g, s, font, area, left);
     };
 
     g.fillAll (product.background);
@@ -36,7 +36,9 @@ void BrandPanel::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi).translated (w - 9.0f, 22.0f));
-        text (verticalMark, textFont (10.5f, false, 0.28f), { 0.0f, 0.0f, 200.0f, 13.0f });
+        // Drawn along the rule, outside the frame a recorder measures in.
+        g.setFont (textFont (10.5f, false, 0.28f));
+        g.drawText (verticalMark, juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 13.0f), left, false);
     }
 
     const auto g62 = w - 62.0f;

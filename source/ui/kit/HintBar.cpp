@@ -1,6 +1,7 @@
 #include "ui/kit/HintBar.h"
 
 #include "ui/kit/LookAndFeel.h"
+#include "ui/kit/TextRecorder.h"
 
 namespace velui
 {
@@ -10,6 +11,24 @@ const char* const HintBar::offMessageJa = u8"説明はオフです。[GUIDE ON] 
 
 namespace
 {
+    bool isWide (juce::juce_wchar c)
+    {
+        return (c >= 0x2e80 && c < 0xa000) || (c >= 0xff00 && c < 0xffef);
+    }
+
+    bool mayBreakBetween (juce::juce_wchar before, juce::juce_wchar after)
+    {
+        // The closing marks, small kana and opening brackets of the guide texts (no others are in the fonts).
+        static const juce::String noLineStart = juce::String::fromUTF8 (u8"、。）：・ーっュョッァィェォ)]},.:;!?%");
+        static const juce::String noLineEnd = juce::String::fromUTF8 (u8"（([{");
+
+        if (juce::CharacterFunctions::isWhitespace (after) || noLineStart.containsChar (after))
+            return false;
+        if (juce::CharacterFunctions::isWhitespace (before))
+            return true;
+        return (isWide (before) || isWide (after)) && ! noLineEnd.containsChar (before);
+    }
+
     void setTextIfChanged (juce::Button& button, const juce::String& text)
     {
         if (button.getButtonText() != text)
@@ -28,9 +47,7 @@ HintBar::HintBar()
 
     languageButton.onClick = [this]
     {
-        japanese = ! japanese;
-        setTextIfChanged (languageButton, japanese ? "JP" : "EN");
-        repaint();
+        setJapanese (! japanese);
 
         if (onChange != nullptr)
             onChange();
@@ -38,9 +55,7 @@ HintBar::HintBar()
 
     guideButton.onClick = [this]
     {
-        guideOn = ! guideOn;
-        setTextIfChanged (guideButton, guideOn ? "GUIDE ON" : "GUIDE OFF");
-        repaint();
+        setGuideOn (! guideOn);
 
         if (onChange != nullptr)
             onChange();
@@ -48,6 +63,20 @@ HintBar::HintBar()
 
     addAndMakeVisible (languageButton);
     addAndMakeVisible (guideButton);
+}
+
+void HintBar::setJapanese (bool shouldBeJapanese)
+{
+    japanese = shouldBeJapanese;
+    setTextIfChanged (languageButton, japanese ? "JP" : "EN");
+    repaint();
+}
+
+void HintBar::setGuideOn (bool shouldBeOn)
+{
+    guideOn = shouldBeOn;
+    setTextIfChanged (guideButton, guideOn ? "GUIDE ON" : "GUIDE OFF");
+    repaint();
 }
 
 void HintBar::setText (const juce::String& english, const juce::String& japaneseTextToShow)
@@ -63,6 +92,50 @@ juce::String HintBar::getShownText() const
         return japanese ? japaneseText : englishText;
 
     return japanese ? juce::String::fromUTF8 (offMessageJa) : juce::String (offMessageEn);
+}
+
+juce::StringArray HintBar::wrapLines (const juce::String& text, const juce::Font& font, float width)
+{
+    juce::Array<juce::juce_wchar> chars;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        chars.add (p.getAndAdvance());
+
+    std::vector<int> breaks;
+    for (int i = 1; i < chars.size(); ++i)
+        if (mayBreakBetween (chars[i - 1], chars[i]))
+            breaks.push_back (i);
+    breaks.push_back (chars.size());
+
+    const auto slice = [&] (int from, int to)
+    {
+        juce::String s;
+        for (int i = from; i < to; ++i)
+            s += juce::String::charToString (chars[i]);
+        return s.trimEnd();
+    };
+
+    juce::StringArray lines;
+    int start = 0;
+
+    while (start < chars.size())
+    {
+        int end = -1;
+        for (const auto b : breaks)
+        {
+            if (b <= start)
+                continue;
+            if (end >= 0 && font.getStringWidthFloat (slice (start, b)) > width)
+                break;
+            end = b;
+        }
+
+        lines.add (slice (start, end));
+        start = end;
+        while (start < chars.size() && juce::CharacterFunctions::isWhitespace (chars[start]))
+            ++start;
+    }
+
+    return lines;
 }
 
 void HintBar::resized()
@@ -93,10 +166,18 @@ void HintBar::paint (juce::Graphics& g)
     g.fillRect (0, 0, 3, h);
 
     g.setColour (guideOn ? ink : inkSoft);
-    g.setFont (textFont (12.0f, false, 0.0f));
-    // The 176 px at the right stay clear for the two buttons.
-    g.drawText (getShownText(), juce::Rectangle<int> (14, 0, juce::jmax (0, juce::jmax (0, w - 14) - 176), h),
-                juce::Justification::centredLeft, true);
+    // The 176 px at the right stay clear for the two buttons; a long text takes a second line.
+    const auto font = textFont (12.0f, false, 0.0f);
+    const auto width = (float) juce::jmax (0, juce::jmax (0, w - 14) - 176);
+    const auto lines = wrapLines (getShownText(), font, width);
+    const auto pitch = lines.size() > 1 ? 14.0f : (float) h;
+    auto y = ((float) h - pitch * (float) lines.size()) * 0.5f;
+
+    for (const auto& line : lines)
+    {
+        drawText (g, line, font, { 14.0f, y, width, pitch }, juce::Justification::centredLeft);
+        y += pitch;
+    }
 }
 
 } // namespace velui

@@ -29,8 +29,17 @@ public:
     bool isJapanese() const noexcept { return japanese; }
     bool isGuideOn() const noexcept { return guideOn; }
 
+    // What the buttons do, without onChange (the caller repaints what it shows).
+    void setJapanese (bool shouldBeJapanese);
+    void setGuideOn (bool shouldBeOn);
+
     // What the bar shows now: the chosen language's text, or the off message while the guide is off.
     juce::String getShownText() const;
+
+    // The lines `text` takes at `font` in `width` px: English breaks at spaces, Japanese between any two
+    // characters but never before closing punctuation or after an opening bracket. A word wider than a line
+    // keeps a line of its own.
+    static juce::StringArray wrapLines (const juce::String& text, const juce::Font& font, float width);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -35,6 +35,15 @@ void Knob::resized()
     const int w = getWidth();
     const int h = getHeight();
 
+    if (m.textColumnWidth > 0)
+    {
+        // The value box sits centred on the face's middle; the caption hangs under it.
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, juce::jmin (w, m.textColumnWidth), m.textBoxHeight);
+        slider.setTextBoxIsEditable (true);
+        slider.setBounds (0, 0, w, h);
+        return;
+    }
+
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, w, m.textBoxHeight);
     slider.setTextBoxIsEditable (true);
 
@@ -42,14 +51,26 @@ void Knob::resized()
     slider.setBounds (0, 0, w, h - reserve);
 }
 
-void Knob::paint (juce::Graphics& g)
+juce::Rectangle<float> Knob::getCaptionArea() const
 {
     const auto& m = getMetrics();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto strip = juce::jmin (h, (float) m.captionStrip);
 
-    drawLabel (g, label, { 0.0f, h - strip, w, strip }, juce::Justification::centred, inkSoft, m.captionFontHeight);
+    if (m.textColumnWidth > 0)
+    {
+        const auto column = juce::jmin (w, (float) m.textColumnWidth);
+        const auto top = juce::jmin (h, (h + (float) m.textBoxHeight) * 0.5f);
+        return { w - column, top, column, juce::jmin (h - top, (float) m.captionStrip) };
+    }
+
+    const auto strip = juce::jmin (h, (float) m.captionStrip);
+    return { 0.0f, h - strip, w, strip };
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    drawLabel (g, label, getCaptionArea(), juce::Justification::centred, inkSoft, getMetrics().captionFontHeight);
 }
 
 } // namespace velui

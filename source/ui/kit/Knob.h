@@ -8,8 +8,9 @@ namespace velui
 {
 
 // A rotary knob bound to one continuous parameter: the knob face, its value text below (the parameter's own
-// text, unit included; click it to type) and a caption under that. Double-click or Alt-click returns to the
-// parameter's default. An unknown parameter id gives a knob that moves but changes nothing.
+// text, unit included; click it to type) and a caption under that. A compact knob puts value and caption in a
+// column right of the face, so a short row still gets a face that can be read and grabbed. Double-click or
+// Alt-click returns to the parameter's default. An unknown parameter id gives a knob that moves but changes nothing.
 class Knob : public juce::Component
 {
 public:
@@ -19,10 +20,11 @@ public:
         int captionReserve;     // height kept free under the slider
         int captionStrip;       // caption strip drawn at the bottom
         float captionFontHeight;
+        int textColumnWidth;    // value and caption beside the face; 0 puts them below it
     };
 
-    static constexpr Metrics compactMetrics { 18, 14, 14, 10.0f };
-    static constexpr Metrics normalMetrics { 21, 19, 18, 11.5f };
+    static constexpr Metrics compactMetrics { 18, 0, 14, 10.0f, 72 };
+    static constexpr Metrics normalMetrics { 21, 19, 18, 11.5f, 0 };
 
     static constexpr float rotaryStartAngle = 1.25f * juce::MathConstants<float>::pi;
     static constexpr float rotaryEndAngle = 2.75f * juce::MathConstants<float>::pi;
@@ -37,6 +39,9 @@ public:
 
     // The inner slider does all the interaction (and carries the tooltip).
     Slider& getSlider() noexcept { return slider; }
+
+    // Where the caption is drawn, in the knob's own coordinates.
+    juce::Rectangle<float> getCaptionArea() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,5 +1,6 @@
 #include "ui/kit/LookAndFeel.h"
 
+#include "ui/kit/TextRecorder.h"
 #include "ui/kit/Typefaces.h"
 
 namespace velui
@@ -58,8 +59,7 @@ void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<flo
                 juce::Justification justification, juce::Colour colour, float fontHeight)
 {
     g.setColour (colour);
-    g.setFont (textFont (fontHeight, false, 0.12f));
-    g.drawText (text, area, justification, false);
+    drawText (g, text, textFont (fontHeight, false, 0.12f), area, justification);
 }
 
 void drawSectionHeader (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
@@ -77,8 +77,8 @@ void drawSectionHeader (juce::Graphics& g, const juce::String& text, juce::Recta
         tw = glyphs.getBoundingBox (0, -1, true).getWidth();
     }
 
-    g.drawText (text, juce::Rectangle<float> (area.getX(), area.getY(), tw + 2.0f, area.getHeight()),
-                juce::Justification::centredLeft, false);
+    drawText (g, text, font, juce::Rectangle<float> (area.getX(), area.getY(), tw + 2.0f, area.getHeight()),
+              juce::Justification::centredLeft);
 
     g.setColour (ink.withAlpha ((juce::uint8) 0x80));
     const auto gx = area.getX() + tw + 12.0f;
@@ -181,10 +181,9 @@ void LookAndFeel::drawFlatButtonText (juce::Graphics& g, juce::Button& button) c
         colour = inkSoft;
 
     g.setColour (colour);
-    g.setFont (displayFont (13.0f, role == "danger" && on, 0.08f));
-    g.drawFittedText (button.getButtonText(),
-                      juce::Rectangle<int> (4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight())),
-                      juce::Justification::centred, 1);
+    drawFittedText (g, button.getButtonText(), displayFont (13.0f, role == "danger" && on, 0.08f),
+                    juce::Rectangle<int> (4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight())),
+                    juce::Justification::centred, 1, 0.0f);
 }
 
 void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -257,6 +256,30 @@ juce::Font LookAndFeel::getLabelFont (juce::Label& label)
     return label.getFont();
 }
 
+void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    // The framework's drawing, with the text reported like every other text of the kit.
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+
+    if (! label.isBeingEdited())
+    {
+        const auto font = getLabelFont (label);
+        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        drawFittedText (g, label.getText(), font, area, label.getJustificationType(),
+                        juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                        label.getMinimumHorizontalScale());
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
+}
+
 //==============================================================================
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                     float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
@@ -291,6 +314,11 @@ namespace
         for (int i = 6; i >= 1; --i)
             fillCircle (g, { c.x, c.y + 1.7f * s }, 17.9f * s + 0.22f * s * (float) i);
     }
+}
+
+float LookAndFeel::knobBodyDiameter (juce::Rectangle<float> sliderBounds)
+{
+    return 2.0f * 17.9f * knobScale (sliderBounds.reduced (2.0f));
 }
 
 void LookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float sliderPos, float startAngle,

@@ -53,12 +53,16 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // How wide the knob's body is drawn in a rotary slider's bounds (the face is scaled to them within limits).
+    static float knobBodyDiameter (juce::Rectangle<float> sliderBounds);
 
     // The knob face alone, drawn into r (the slider bounds less 2 px each side); used by drawRotarySlider.
     static void drawKnob (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle,

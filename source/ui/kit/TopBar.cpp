@@ -1,6 +1,7 @@
 #include "ui/kit/TopBar.h"
 
 #include "ui/kit/LookAndFeel.h"
+#include "ui/kit/TextRecorder.h"
 
 namespace velui
 {
@@ -120,7 +121,6 @@ void TopBar::paint (juce::Graphics& g)
     if (statusText.isEmpty())
         return;
 
-    g.setFont (statusFont());
     auto* velLookAndFeel = dynamic_cast<LookAndFeel*> (&getLookAndFeel());
 
     if (statusEmphasised && velLookAndFeel != nullptr)
@@ -129,13 +129,13 @@ void TopBar::paint (juce::Graphics& g)
         g.setColour (velLookAndFeel->getAccent());
         g.fillRect (badge);
         g.setColour (velLookAndFeel->getOnAccent());
-        g.drawText (statusText, badge, juce::Justification::centred, false);
+        drawText (g, statusText, statusFont(), badge, juce::Justification::centred);
         return;
     }
 
     // Plain status, and emphasised status under a foreign look-and-feel (ink, no badge).
     g.setColour (statusEmphasised ? ink : inkSoft);
-    g.drawText (statusText, statusArea.toFloat(), juce::Justification::centredRight, true);
+    drawText (g, statusText, statusFont(), statusArea.toFloat(), juce::Justification::centredRight);
 }
 
 } // namespace velui
