@@ -70,3 +70,31 @@ TEST (EditorFormat, RangeHasATenthOfADbFloor)
     EXPECT_FLOAT_EQ (editorformat::effectiveRange (nullptr), 3.0f);
     EXPECT_EQ (editorformat::rangeText (inf), "-- / +- dB range");
 }
+
+TEST (EditorFormat, EqCardGainReadsPlusForBoostsAndMinusForCuts)
+{
+    const Case cases[] = { { 2.04f, "+2.0 dB" }, { -2.04f, "-2.0 dB" }, { 0.04f, "0.0 dB" }, { -0.05f, "0.1 dB" },
+                           { -0.06f, "-0.1 dB" }, { 12.0f, "+12.0 dB" }, { notANumber, "- dB" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (editorformat::signedStageGain (c.value), c.text) << c.value;
+}
+
+// The band frequency with three figures, the RANGE multiplier applied by the caller; typed texts read back.
+TEST (EditorFormat, BandFrequencyWithThreeFiguresAndTypedFrequencies)
+{
+    const Case shown[] = { { 20.0f, "20.0 Hz" },    { 25.0f, "25.0 Hz" },     { 99.94f, "99.9 Hz" },
+                           { 250.0f, "250 Hz" },    { 999.4f, "999 Hz" },     { 1200.0f, "1.20 kHz" },
+                           { 2500.0f, "2.50 kHz" }, { 20000.0f, "20.0 kHz" }, { inf, "- Hz" } };
+    for (const auto& c : shown)
+        EXPECT_EQ (editorformat::frequency (c.value), c.text) << c.value;
+
+    struct Typed { const char* text; float hz; };
+    const Typed typed[] = { { "2.5 kHz", 2500.0f }, { "2.5k", 2500.0f }, { "2500", 2500.0f }, { "250 Hz", 250.0f } };
+    for (const auto& t : typed)
+        EXPECT_FLOAT_EQ (editorformat::parseFrequency (t.text), t.hz) << t.text;
+
+    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (0), 0.1f);
+    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (1), 1.0f);
+    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (2), 10.0f);
+    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (7), 1.0f);
+}

@@ -1,6 +1,8 @@
 // Rendered pixels of both views: a meter fill for a known level, a lit lamp, an off stage's disc, the panels.
 #include "EditorTestSupport.h"
 
+#include "ui/editor/EditorLayout.h"
+
 using editortest::EditorFixture;
 using uitest::near;
 
@@ -56,7 +58,7 @@ TEST_F (EditorFixture, CompactSnapshotShowsMeterFillLampAndStageDiscs)
     EXPECT_TRUE (near (image.getPixelAt (500, 87), velui::ink));
 }
 
-TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndShorterBars)
+TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndTheBars)
 {
     publish ([] (TelemetryRecord& t) {
         t.outPeakDb[1] = 0.0f; // a full bar
@@ -70,10 +72,10 @@ TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndShorterBars)
     writePng (image, "editor-detail");
     ASSERT_EQ (image.getHeight(), 1012);
 
-    // Output R at X + 120 = 1094: full from 264 - 1.6 - 126.8 = 135.6 to 262.4.
+    // Output R at X + 120 = 1094, as tall as in the compact view: full from 310 - 1.6 - 172.8 = 135.6 to 308.4.
     EXPECT_TRUE (near (image.getPixelAt (1105, 137), velui::sage));
-    EXPECT_TRUE (near (image.getPixelAt (1105, 261), velui::sage));
-    EXPECT_TRUE (near (image.getPixelAt (1105, 275), velui::paper));
+    EXPECT_TRUE (near (image.getPixelAt (1105, 307), velui::sage));
+    EXPECT_TRUE (near (image.getPixelAt (1097, 316), velui::paper));
 
     EXPECT_TRUE (near (image.getPixelAt (974 + 112 + 4, 110), velui::sage)); // CLIP OUT
     EXPECT_TRUE (near (image.getPixelAt (694 + 14, 195), velui::rule));      // limiter disc off
@@ -160,6 +162,41 @@ TEST (EditorKnobCache, CopiedKnobBodyMatchesTheDrawnOne)
             EXPECT_LE (worst, 2) << face.toString() << " at " << position << ", pixel " << where.toString()
                                  << " " << drawn.getPixelAt (where.x, where.y).toString() << " / "
                                  << copied.getPixelAt (where.x, where.y).toString();
+        }
+    }
+}
+
+// Between two stage cards an arrow of at least 10 px that stops 2 px short of the next card's frame.
+TEST_F (EditorFixture, StageArrowsStandClearBetweenTheCards)
+{
+    for (const bool detail : { false, true })
+    {
+        SCOPED_TRACE (detail ? "detail" : "compact");
+        editor->setDetailView (detail);
+        const auto image = snapshot();
+        // The 1.4 px shaft centred on y 228 covers its two pixel rows by 70 %.
+        const auto isInk = [&] (int x, int y) { return near (image.getPixelAt (x, y), velui::ink, 100); };
+
+        // Left of the meters, the cards' side frames are the only ink on a row just above their bottom edge.
+        std::vector<int> frames;
+        for (int x = 262; x < editorlayout::meterPanelX (editor->getWidth(), detail) - 14; ++x)
+            if (isInk (x, 276) && ! isInk (x - 1, 276))
+                frames.push_back (x);
+        ASSERT_EQ (frames.size(), 6u);
+
+        for (int card = 0; card < 2; ++card)
+        {
+            int x = frames[(size_t) (2 * card + 1)];
+            const int next = frames[(size_t) (2 * card + 2)];
+            while (x < next && isInk (x, 228))
+                ++x; // the card's own frame
+            while (x < next && ! isInk (x, 228))
+                ++x;
+            const int start = x;
+            while (x < next && isInk (x, 228))
+                ++x;
+            EXPECT_GE (x - start, 10) << "arrow " << card;
+            EXPECT_GE (next - x, 2) << "arrow " << card << " ends at " << x << ", next card at " << next;
         }
     }
 }

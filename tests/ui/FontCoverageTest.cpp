@@ -166,7 +166,8 @@ std::vector<DrawnText> everyDrawnText()
                            u8"Shift+drag fine \u00b7 click value to type \u00b7 double-click default",
                            "DETAIL shows every control of the three stages on one page", "MASTER", "GAIN RIDING",
                            "HOLD", "SLOW RIDE", "DYNAMIC EQ", "COMPRESSOR", "LIMITER", "EQ", "COMP", "LIM",
-                           "boost / cut", "gain reduction", "Crest factor", "Ceiling hit", "Total reduction" })
+                           "boost / cut", "gain reduction", "Crest factor", "Ceiling hit", "Total reduction",
+                           "FREQ RANGE", "MODE", "DETECTOR", "SIDE-CHAIN HPF", "TRUE PEAK" })
         add (utf8 (s), textFaces);
 
     // Display-face texts of the editor: lamps, figures, units and captions.
@@ -174,7 +175,7 @@ std::vector<DrawnText> everyDrawnText()
                            "M -inf   S -inf   I -inf   LUFS in", "-3.2 dB", "+0.0 dB", "-3.0 / +3.0 dB range", "55%",
                            "dB  peak / rms", "dB of safe-clip", "dB  three stages", "1 + 2 + 3", "restoring flat tops",
                            "auto-handoff is listening", "peak over rms", "kept apart from limiter GR",
-                           "DE-CLIP", "AUTO LEVEL", "off", "0.00" })
+                           "DE-CLIP", "AUTO LEVEL", "off", "0.00", "+3.0 dB", "2.50 kHz", "25.0 Hz" })
         add (s, displayFaces);
 
     // Buttons (displayFont) and their tooltips (textFont).

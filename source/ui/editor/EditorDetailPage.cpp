@@ -1,7 +1,8 @@
-// What lies beneath the detail view's controls: section headers and the signal-flow list.
+// What lies beneath the detail view's controls: section headers, segment captions and the signal-flow list.
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/TextRecorder.h"
 
 using namespace velui;
 using juce::Justification;
@@ -20,6 +21,22 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
     drawSectionHeader (g, "2  Compressor", Rect (882.0f, 400.0f, w, 16.0f));
     drawSectionHeader (g, "Signal flow", Rect (882.0f, 754.0f, w, 16.0f));
 
+    // Each segment row names what it sets; two of them start with an OFF of their own.
+    const std::pair<const juce::Component*, const char*> captions[] = {
+        { &deqRangeSegment, "FREQ RANGE" },   { &deqModeSegment, "MODE" },
+        { &deqCrestSegment, "DETECTOR" },     { &compCrestSegment, "DETECTOR" },
+        { &compScHpfSegment, "SIDE-CHAIN HPF" }, { &limTruePeakSegment, "TRUE PEAK" },
+    };
+
+    for (const auto& [segment, caption] : captions)
+    {
+        using namespace editorlayout;
+        const auto row = segment->getBounds().toFloat();
+        const auto h = (float) segmentCaptionHeight;
+        drawLabel (g, caption, Rect (row.getX(), row.getY() - (float) segmentCaptionGap - h, row.getWidth(), h),
+                   Justification::centredLeft, inkSoft, 10.0f);
+    }
+
     using editorformat::fixed;
     struct Row
     {
@@ -30,7 +47,7 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 
     const Row rows[] = {
         { "DE-CLIP", display.deClipActive ? "restoring flat tops" : "off", display.deClipActive },
-        { "DYNAMIC EQ", fixed (std::abs (display.deqGainDb), 1) + " dB", deqOnToggle.getToggleState() },
+        { "DYNAMIC EQ", editorformat::signedStageGain (display.deqGainDb), deqOnToggle.getToggleState() },
         { "AUTO LEVEL", editorformat::signedGain (display.alGainDb), alOnToggle.getToggleState() },
         { "COMPRESSOR", fixed (display.compGrDb, 1) + " dB", compOnToggle.getToggleState() },
         { "LIMITER", fixed (display.limGrDb, 1) + " dB", limOnToggle.getToggleState() },
@@ -49,12 +66,12 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
         g.drawRect (Rect (882.0f, y, w, 24.0f), 1.2f);
 
         g.setColour (row.active ? ink : inkSoft);
-        g.setFont (displayFont (11.5f, row.active, 0.06f));
-        g.drawText (row.name, Rect (892.0f, y, 150.0f, 24.0f), Justification::centredLeft, false);
+        drawText (g, row.name, displayFont (11.5f, row.active, 0.06f), Rect (892.0f, y, 150.0f, 24.0f),
+                  Justification::centredLeft);
 
         g.setColour (inkSoft);
-        g.setFont (valueFont);
-        g.drawText (row.value, Rect (882.0f, y, juce::jmax (0.0f, w - 12.0f), 24.0f), Justification::centredRight, false);
+        drawText (g, row.value, valueFont, Rect (882.0f, y, juce::jmax (0.0f, w - 12.0f), 24.0f),
+                  Justification::centredRight);
 
         if (i < 4)
         {
@@ -62,9 +79,4 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
             g.drawLine (900.0f, y + 24.0f, 900.0f, y + 28.0f, 1.2f);
         }
     }
-
-    g.setColour (inkMuted);
-    g.setFont (textFont (11.0f, false, 0.12f));
-    g.drawText (editorformat::formatLine ("Stereo", publishedSampleRate(), latencySamples()),
-                Rect (882.0f, 924.0f, w, 14.0f), Justification::centredLeft, false);
 }

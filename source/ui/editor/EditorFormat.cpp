@@ -27,6 +27,12 @@ juce::String stageCardValue (float magnitudeDb)
     return sign + fixed (magnitudeDb, 1) + " dB";
 }
 
+juce::String signedStageGain (float gainDb)
+{
+    const juce::String sign = gainDb > 0.05f ? "+" : gainDb < -0.05f ? "-" : "";
+    return sign + fixed (std::abs (gainDb), 1) + " dB";
+}
+
 juce::String signedGain (float gainDb)
 {
     const juce::String sign = gainDb >= 0.0f ? "+" : "";
@@ -48,6 +54,31 @@ juce::String rangeText (float rangeDb)
 {
     const auto f = fixed (rangeDb, 1);
     return "-" + f + " / +" + f + " dB range";
+}
+
+float deqRangeMultiplier (int rangeIndex)
+{
+    constexpr float multipliers[] = { 0.1f, 1.0f, 10.0f };
+    return rangeIndex >= 0 && rangeIndex < 3 ? multipliers[rangeIndex] : 1.0f;
+}
+
+juce::String frequency (float hz)
+{
+    if (! std::isfinite (hz))
+        return "- Hz";
+    if (hz >= 9999.5f)
+        return juce::String (hz / 1000.0f, 1) + " kHz";
+    if (hz >= 999.5f)
+        return juce::String (hz / 1000.0f, 2) + " kHz";
+    if (hz >= 99.95f)
+        return juce::String (juce::roundToInt (hz)) + " Hz";
+    return juce::String (hz, 1) + " Hz";
+}
+
+float parseFrequency (const juce::String& text)
+{
+    const auto value = text.retainCharacters ("0123456789.-").getFloatValue();
+    return text.containsIgnoreCase ("k") ? value * 1000.0f : value;
 }
 
 juce::String formatLine (const juce::String& channels, float sampleRate, int latencySamples)

@@ -15,6 +15,9 @@ juce::String fixed (float value, int decimals);
 // A stage card's figure: "-3.2 dB" for 3.24 dB, "0.0 dB" up to 0.05 dB, "- dB" when not finite.
 juce::String stageCardValue (float magnitudeDb);
 
+// The Dynamic EQ card's figure: "+2.0 dB" for a boost, "-2.0 dB" for a cut, "0.0 dB" within 0.05 dB.
+juce::String signedStageGain (float gainDb);
+
 // A signed gain: "+0.0 dB", "-1.3 dB" (the "+" for values >= 0).
 juce::String signedGain (float gainDb);
 
@@ -26,6 +29,15 @@ float effectiveRange (const std::atomic<float>* rangeParameter);
 
 // "-3.0 / +3.0 dB range" for the range in dB.
 juce::String rangeText (float rangeDb);
+
+// The Dynamic EQ band's frequency multiplier for the RANGE choice (x0.1, x1, x10); 1 outside them.
+float deqRangeMultiplier (int rangeIndex);
+
+// A frequency with three figures: "25.0 Hz", "250 Hz", "2.50 kHz", "20.0 kHz".
+juce::String frequency (float hz);
+
+// A typed frequency in Hz: "2.5 kHz", "2.5k" and "2500" all give 2500.
+float parseFrequency (const juce::String& text);
 
 // "STEREO  ·  44.1 kHz  ·  latency 216 smp" (status line) and "Stereo  ·  ..." (signal-flow list).
 juce::String formatLine (const juce::String& channels, float sampleRate, int latencySamples);

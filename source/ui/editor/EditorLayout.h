@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-// The width-derived layout values of the two views; everything else is an absolute pixel position.
+// The width-derived layout values of the two views and the positions several painters or tests share;
+// everything else is an absolute pixel position where it is used.
 namespace editorlayout
 {
 
@@ -13,5 +14,24 @@ constexpr int contentLeft = 262;
 constexpr int contentWidth (int width) { return std::max (0, width - 288); }
 constexpr int meterPanelX (int width, bool detail) { return contentWidth (width) - (detail ? 58 : 38); }
 constexpr int resetRowX (int width, bool detail) { return contentWidth (width) - (detail ? 320 : 300); }
+
+// The meter panel runs from the rule under the hint bar to the same bottom in both views.
+constexpr int meterBottom = 384;
+constexpr int resetRowY = 360;
+
+// The three stage cards: 524 px across in the compact view, with room for an arrow between neighbours.
+constexpr int stageCardGap = 16;
+constexpr int stageCardWidth (bool detail) { return detail ? 200 : 164; }
+constexpr int stageCardX (int index, bool detail)
+{
+    return contentLeft + index * (stageCardWidth (detail) + stageCardGap);
+}
+
+// Auto Level panel: the two knobs with their values beside the faces, then the gain-riding display.
+constexpr int autoLevelKnobWidth = 128;
+constexpr int gainRidingX = 662;
+
+// A caption over a segment row: its height and the gap to the row.
+constexpr int segmentCaptionHeight = 12, segmentCaptionGap = 2;
 
 } // namespace editorlayout

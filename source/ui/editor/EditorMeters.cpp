@@ -2,6 +2,7 @@
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/TextRecorder.h"
 
 using namespace velui;
 using juce::Justification;
@@ -11,17 +12,21 @@ namespace
 {
 constexpr float barTop = 134.0f;
 
+// The level scale's numerals end left of its ticks, which lead to the first bar at X + 34.
+constexpr float scaleRight = 22.0f, tickLeft = 25.0f, tickRight = 32.0f;
+// The right end of the loudness scale's numerals: the meters' right edge.
+constexpr float metersRight = 248.0f;
+
 struct MeterGeometry
 {
-    float X, P, J, Hm, B0, Hi;
+    float X, J, Hm, B0, Hi;
 };
 
 MeterGeometry meterGeometry (int width, bool detail)
 {
     MeterGeometry m;
     m.X = (float) editorlayout::meterPanelX (width, detail);
-    m.P = detail ? 320.0f : 300.0f;
-    m.J = 88.0f + (detail ? 250.0f : 296.0f);
+    m.J = (float) editorlayout::meterBottom;
     m.Hm = m.J - 208.0f;
     m.B0 = barTop + m.Hm;
     m.Hi = juce::jmax (0.0f, m.Hm - 3.2f);
@@ -45,27 +50,27 @@ void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value
 
 void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
 {
-    const auto [X, P, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
     const auto accent = lookAndFeel.getAccent();
 
     g.setColour (rule);
     g.drawLine (X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
 
-    drawLabel (g, "MASTER", Rect (X + P - 74.0f, 87.0f, 74.0f, 14.0f), Justification::centredRight, ink, 11.0f);
+    drawLabel (g, "MASTER", Rect (X + metersRight - 74.0f, 87.0f, 74.0f, 14.0f), Justification::centredRight, ink,
+               11.0f);
     drawLabel (g, "in", Rect (X + 34.0f, 88.0f, 40.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
     drawLabel (g, "out", Rect (X + 92.0f, 88.0f, 40.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
     drawLabel (g, "LUFS", Rect (X + 154.0f, 88.0f, 70.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
 
     const auto scaleFont = displayFont (10.0f, false, 0.0f);
-    g.setFont (scaleFont);
-
     for (int mark : { 0, -6, -12, -24, -36, -48, -60 })
     {
         const auto y = B0 - Hm * (float) (mark + 60) / 60.0f;
         g.setColour (rule);
-        g.drawLine (X + 2.0f, y, X + 30.0f, y, 1.0f);
+        g.drawLine (X + tickLeft, y, X + tickRight, y, 1.0f);
         g.setColour (inkSoft);
-        g.drawText (juce::String (mark), Rect (X, y - 7.0f, 28.0f, 14.0f), Justification::centredRight, false);
+        drawText (g, juce::String (mark), scaleFont, Rect (X + scaleRight - 28.0f, y - 7.0f, 28.0f, 14.0f),
+                  Justification::centredRight);
     }
 
     const float levelColumns[] = { X + 34.0f, X + 62.0f, X + 92.0f, X + 120.0f };
@@ -75,14 +80,14 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
         drawMeterBar (g, levelColumns[i], levels[i], -60.0f, accent);
 
-    g.setFont (scaleFont);
     for (int mark : { 0, -6, -12, -18, -24, -30, -36 })
     {
         const auto y = B0 - Hm * (float) (mark + 36) / 36.0f;
         g.setColour (rule);
         g.drawLine (X + 208.0f, y, X + 214.0f, y, 1.0f);
         g.setColour (inkSoft);
-        g.drawText (juce::String (mark), Rect (X + 216.0f, y - 7.0f, 32.0f, 14.0f), Justification::centredLeft, false);
+        drawText (g, juce::String (mark), scaleFont, Rect (X + 216.0f, y - 7.0f, metersRight - 216.0f, 14.0f),
+                  Justification::centredLeft);
     }
 
     const auto loudnessFill = accent.withAlpha ((juce::uint8) 140);
@@ -118,21 +123,20 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
         g.setColour (ink);
         g.drawRect (lamp, 1.2f);
         g.setColour (lit ? paper : inkSoft);
-        g.setFont (lampFont);
-        g.drawText (text, lamp, Justification::centred, false);
+        drawText (g, text, lampFont, lamp, Justification::centred);
     }
 
     using editorformat::level;
     const auto y1 = B0 + 18.0f;
     g.setColour (ink);
-    g.setFont (displayFont (11.5f, false, 0.0f));
-    g.drawText ("M " + level (display.outMomentaryLufs) + "   S " + level (display.outShortTermLufs) + "   I "
-                    + level (display.outIntegratedLufs) + "   LUFS out",
-                Rect (X, y1, 280.0f, 14.0f), Justification::centredLeft, false);
+    drawText (g,
+              "M " + level (display.outMomentaryLufs) + "   S " + level (display.outShortTermLufs) + "   I "
+                  + level (display.outIntegratedLufs) + "   LUFS out",
+              displayFont (11.5f, false, 0.0f), Rect (X, y1, 280.0f, 14.0f), Justification::centredLeft);
 
     g.setColour (inkMuted);
-    g.setFont (displayFont (11.0f, false, 0.0f));
-    g.drawText ("M " + level (display.inMomentaryLufs) + "   S " + level (display.inShortTermLufs) + "   I "
-                    + level (display.inIntegratedLufs) + "   LUFS in",
-                Rect (X, y1 + 15.0f, 280.0f, 14.0f), Justification::centredLeft, false);
+    drawText (g,
+              "M " + level (display.inMomentaryLufs) + "   S " + level (display.inShortTermLufs) + "   I "
+                  + level (display.inIntegratedLufs) + "   LUFS in",
+              displayFont (11.0f, false, 0.0f), Rect (X, y1 + 15.0f, 280.0f, 14.0f), Justification::centredLeft);
 }

@@ -2,6 +2,7 @@
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/TextRecorder.h"
 
 using namespace velui;
 using juce::Justification;
@@ -37,22 +38,25 @@ void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y
     drawLabel (g, title, Rect (x, y - 1.0f, width, 16.0f), Justification::centredLeft, inkSoft, 11.0f);
 
     const auto valueFont = displayFont (30.0f, true, 0.0f);
-    const auto vw = valueFont.getStringWidthFloat (value);
-    g.setColour (highlighted ? lookAndFeel.getAccent() : ink);
-    g.setFont (valueFont);
-    g.drawText (value, Rect (x, y + 15.0f, vw + 8.0f, 34.0f), Justification::bottomLeft, false);
-
     const auto smallFont = displayFont (11.5f, false, 0.0f);
-    g.setFont (smallFont);
+    const auto vw = valueFont.getStringWidthFloat (value);
+    const Rect valueArea (x, y + 15.0f, vw + 8.0f, 34.0f);
+    g.setColour (highlighted ? lookAndFeel.getAccent() : ink);
+    drawText (g, value, valueFont, valueArea, Justification::bottomLeft);
 
     if (unit.isNotEmpty())
     {
+        // The unit stands on the figure's baseline: its box ends one small-font descent below it.
+        const auto baseline = valueArea.getBottom() - valueFont.getDescent();
+        const auto unitBottom = baseline + smallFont.getDescent();
         g.setColour (inkMuted);
-        g.drawText (unit, Rect (x + vw + 8.0f, y + 15.0f, width - vw - 8.0f, 34.0f), Justification::bottomLeft, false);
+        drawText (g, unit, smallFont,
+                  Rect (x + vw + 8.0f, valueArea.getY(), width - vw - 8.0f, unitBottom - valueArea.getY()),
+                  Justification::bottomLeft);
     }
 
     g.setColour (inkSoft);
-    g.drawText (caption, Rect (x, y + 50.0f, width, 17.0f), Justification::centredLeft, false);
+    drawText (g, caption, smallFont, Rect (x, y + 50.0f, width, 17.0f), Justification::centredLeft);
 }
 
 void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
@@ -63,7 +67,8 @@ void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
                       display.handoffActive ? "auto-handoff is listening" : "peak over rms", false);
     paintReadoutCard (g, 448.0f, 94.0f, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
                       "kept apart from limiter GR", display.safetyClipDb > 0.05f);
-    paintReadoutCard (g, 634.0f, 94.0f, 180.0f, "Total reduction",
+    // The third card ends with the stage cards, left of the meter panel's rule.
+    paintReadoutCard (g, 634.0f, 94.0f, 152.0f, "Total reduction",
                       fixed (std::abs (display.deqGainDb) + display.compGrDb + display.limGrDb, 1), "dB  three stages",
                       "1 + 2 + 3", false);
 }
@@ -72,7 +77,8 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
 {
     const int W = getWidth();
     const auto wp = (float) juce::jmin (editorlayout::contentWidth (W), editorlayout::resetRowX (W, detailView) - 14);
-    const auto m = juce::jmax (120.0f, wp - 292.0f);
+    const auto x = (float) editorlayout::gainRidingX;
+    const auto m = juce::jmax (120.0f, 262.0f + wp - 12.0f - x);
     const bool on = alOnToggle.getToggleState();
     const auto accent = lookAndFeel.getAccent();
 
@@ -83,30 +89,29 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
     g.setColour (on ? accent : accent.withAlpha ((juce::uint8) 89));
     g.fillRect (Rect (262.0f, 288.0f, 3.0f, 64.0f));
 
-    drawLabel (g, "GAIN RIDING", Rect (542.0f, 291.0f, 130.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
+    drawLabel (g, "GAIN RIDING", Rect (x, 291.0f, 130.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
 
     g.setColour (on ? ink : inkSoft);
-    g.setFont (displayFont (21.0f, true, 0.0f));
-    g.drawText (editorformat::signedGain (display.alGainDb), Rect (542.0f, 302.0f, 118.0f, 26.0f),
-                Justification::centredLeft, false);
+    drawText (g, editorformat::signedGain (display.alGainDb), displayFont (21.0f, true, 0.0f),
+              Rect (x, 302.0f, 118.0f, 26.0f), Justification::centredLeft);
 
+    // The ride's state heads the bar's right end, clear of the figure.
     if (on)
     {
         g.setColour (inkMuted);
-        g.setFont (textFont (10.5f, false, 0.12f));
-        g.drawText (display.alGateHolding ? "HOLD" : "SLOW RIDE", Rect (662.0f, 310.0f, 100.0f, 14.0f),
-                    Justification::centredLeft, false);
+        drawText (g, display.alGateHolding ? "HOLD" : "SLOW RIDE", textFont (10.5f, false, 0.12f),
+                  Rect (x + m - 100.0f, 291.0f, 100.0f, 14.0f), Justification::centredRight);
     }
 
     const auto range = editorformat::effectiveRange (processorRef.parameters.getRawParameterValue ("alRange"));
     const auto n = juce::jlimit (-1.0f, 1.0f, display.alGainDb / range);
 
     g.setColour (paper);
-    g.fillRect (Rect (542.0f, 330.0f, m, 7.0f));
+    g.fillRect (Rect (x, 330.0f, m, 7.0f));
     g.setColour (rule);
-    g.drawRect (Rect (542.0f, 330.0f, m, 7.0f), 1.0f);
+    g.drawRect (Rect (x, 330.0f, m, 7.0f), 1.0f);
 
-    const auto centre = 542.0f + m / 2.0f;
+    const auto centre = x + m / 2.0f;
     g.setColour (ink.withAlpha ((juce::uint8) 89));
     g.drawLine (centre, 329.0f, centre, 338.0f, 1.0f);
 
@@ -118,8 +123,8 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
         g.fillRect (Rect (centre + h * n, 331.4f, -h * n, 4.2f));
 
     g.setColour (inkMuted);
-    g.setFont (displayFont (10.0f, false, 0.0f));
-    g.drawText (editorformat::rangeText (range), Rect (542.0f, 337.0f, m, 12.0f), Justification::centredRight, false);
+    drawText (g, editorformat::rangeText (range), displayFont (10.0f, false, 0.0f), Rect (x, 337.0f, m, 12.0f),
+              Justification::centredRight);
 }
 
 void VelmoraCorvaneEditor::paintStatusLine (juce::Graphics& g)
@@ -131,15 +136,14 @@ void VelmoraCorvaneEditor::paintStatusLine (juce::Graphics& g)
     g.fillRect (Rect (262.0f, yb - 8.0f, cw, 1.0f));
 
     g.setColour (inkMuted);
-    g.setFont (textFont (11.0f, false, 0.12f));
-    g.drawText (editorformat::formatLine ("STEREO", publishedSampleRate(), latencySamples()),
-                Rect (262.0f, yb - 1.0f, 0.42f * cw, 18.0f), Justification::centredLeft, false);
+    drawText (g, editorformat::formatLine ("STEREO", publishedSampleRate(), latencySamples()),
+              textFont (11.0f, false, 0.12f), Rect (262.0f, yb - 1.0f, 0.42f * cw, 18.0f), Justification::centredLeft);
 
-    g.setFont (textFont (10.5f, false, 0.12f));
-    g.drawText (juce::String::fromUTF8 (u8"Shift+drag fine \u00b7 click value to type \u00b7 double-click default"),
-                Rect (262.0f + 0.42f * cw, yb - 1.0f, 0.58f * cw - 84.0f, 18.0f), Justification::centredRight, false);
+    drawText (g, juce::String::fromUTF8 (u8"Shift+drag fine \u00b7 click value to type \u00b7 double-click default"),
+              textFont (10.5f, false, 0.12f), Rect (262.0f + 0.42f * cw, yb - 1.0f, 0.58f * cw - 84.0f, 18.0f),
+              Justification::centredRight);
 
     g.setColour (ink);
-    g.setFont (displayFont (12.0f, true, 0.11f));
-    g.drawText ("VELMORA", Rect (262.0f + cw - 84.0f, yb, 84.0f, 16.0f), Justification::centredRight, false);
+    drawText (g, "VELMORA", displayFont (12.0f, true, 0.11f), Rect (262.0f + cw - 84.0f, yb, 84.0f, 16.0f),
+              Justification::centredRight);
 }

@@ -2,6 +2,7 @@
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/TextRecorder.h"
 
 using namespace velui;
 using juce::Justification;
@@ -9,29 +10,33 @@ using Rect = juce::Rectangle<float>;
 
 void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
 {
-    const auto a = detailView ? 200.0f : 168.0f;
-    const auto gap = detailView ? 16.0f : 10.0f;
+    using namespace editorlayout;
+    const auto a = (float) stageCardWidth (detailView);
     const auto accent = lookAndFeel.getAccent();
 
     struct Card
     {
         const char* number;
         const char* title;
-        float value;
+        float value; // the magnitude the bar shows
+        juce::String text;
         const char* subtitle;
         bool on;
     };
 
     const Card cards[] = {
-        { "1", "DYNAMIC EQ", std::abs (display.deqGainDb), "boost / cut", deqOnToggle.getToggleState() },
-        { "2", "COMPRESSOR", display.compGrDb, "gain reduction", compOnToggle.getToggleState() },
-        { "3", "LIMITER", display.limGrDb, "gain reduction", limOnToggle.getToggleState() },
+        { "1", "DYNAMIC EQ", std::abs (display.deqGainDb), editorformat::signedStageGain (display.deqGainDb),
+          "boost / cut", deqOnToggle.getToggleState() },
+        { "2", "COMPRESSOR", display.compGrDb, editorformat::stageCardValue (display.compGrDb), "gain reduction",
+          compOnToggle.getToggleState() },
+        { "3", "LIMITER", display.limGrDb, editorformat::stageCardValue (display.limGrDb), "gain reduction",
+          limOnToggle.getToggleState() },
     };
 
     for (int i = 0; i < 3; ++i)
     {
         const auto& card = cards[i];
-        const auto x = 262.0f + (float) i * (a + gap);
+        const auto x = (float) stageCardX (i, detailView);
 
         g.setColour (ink);
         g.drawRect (Rect (x, 176.0f, a, 104.0f), 1.4f);
@@ -39,20 +44,19 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
         g.setColour (card.on ? accent : rule);
         g.fillEllipse (Rect (x + 10.0f, 185.0f, 20.0f, 20.0f));
         g.setColour (card.on ? paper : inkSoft);
-        g.setFont (displayFont (12.0f, true, 0.0f));
-        g.drawText (card.number, Rect (x + 10.0f, 185.0f, 20.0f, 20.0f), Justification::centred, false);
+        drawText (g, card.number, displayFont (12.0f, true, 0.0f), Rect (x + 10.0f, 185.0f, 20.0f, 20.0f),
+                  Justification::centred);
 
         g.setColour (ink);
-        g.setFont (textFont (11.5f, false, 0.12f));
-        g.drawText (card.title, Rect (x + 38.0f, 188.0f, a - 92.0f, 14.0f), Justification::centredLeft, false);
+        drawText (g, card.title, textFont (11.5f, false, 0.12f), Rect (x + 38.0f, 188.0f, a - 92.0f, 14.0f),
+                  Justification::centredLeft);
 
-        g.setFont (displayFont (26.0f, true, 0.0f));
-        g.drawText (editorformat::stageCardValue (card.value), Rect (x + 10.0f, 214.0f, a - 20.0f, 30.0f),
-                    Justification::centredLeft, false);
+        drawText (g, card.text, displayFont (26.0f, true, 0.0f), Rect (x + 10.0f, 214.0f, a - 20.0f, 30.0f),
+                  Justification::centredLeft);
 
         g.setColour (inkSoft);
-        g.setFont (textFont (10.5f, false, 0.12f));
-        g.drawText (card.subtitle, Rect (x + 10.0f, 242.0f, a - 20.0f, 15.0f), Justification::centredLeft, false);
+        drawText (g, card.subtitle, textFont (10.5f, false, 0.12f), Rect (x + 10.0f, 242.0f, a - 20.0f, 15.0f),
+                  Justification::centredLeft);
 
         const Rect bar (x + 10.0f, 260.0f, a - 20.0f, 9.0f);
         g.setColour (paper);
@@ -66,8 +70,9 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
 
         if (i < 2)
         {
+            // Clear of both frames: the tip stops 2 px short of the next card.
             const auto s = x + a + 2.0f;
-            const auto e = s + gap;
+            const auto e = x + a + (float) stageCardGap - 2.0f;
             g.setColour (ink);
             g.drawLine (s, 228.0f, e - 4.0f, 228.0f, 1.4f);
             juce::Path tip;
@@ -82,23 +87,23 @@ void VelmoraCorvaneEditor::paintHandoffShares (juce::Graphics& g)
     const auto x0 = (float) juce::jmin (660, editorlayout::meterPanelX (getWidth(), detailView) - 162);
     const char* const labels[] = { "EQ", "COMP", "LIM" };
 
+    // Each column stacks its label, its percentage and its bar, so the row stays clear of the meter panel.
     for (int c = 0; c < 3; ++c)
     {
         const auto x = x0 + 50.0f * (float) c;
         const auto share = display.handoffShares()[(size_t) c];
 
         g.setColour (inkSoft);
-        g.setFont (textFont (10.0f, false, 0.12f));
-        g.drawText (labels[c], Rect (x, 358.0f, 30.0f, 14.0f), Justification::centredLeft, false);
+        drawText (g, labels[c], textFont (10.0f, false, 0.12f), Rect (x, 355.0f, 44.0f, 12.0f),
+                  Justification::centredLeft);
 
         g.setColour (ink);
-        g.setFont (displayFont (11.5f, false, 0.0f));
-        g.drawText (editorformat::sharePercent (share), Rect (x + 24.0f, 361.0f, 26.0f, 12.0f),
-                    Justification::centredLeft, false);
+        drawText (g, editorformat::sharePercent (share), displayFont (11.5f, false, 0.0f),
+                  Rect (x, 367.0f, 44.0f, 12.0f), Justification::centredLeft);
 
         g.setColour (rule);
-        g.fillRect (Rect (x, 377.0f, 40.0f, 5.0f));
+        g.fillRect (Rect (x, 381.0f, 40.0f, 5.0f));
         g.setColour (display.handoffActive ? lookAndFeel.getAccent() : inkSoft);
-        g.fillRect (Rect (x, 377.0f, juce::jmax (0.0f, 40.0f * juce::jlimit (0.0f, 1.0f, share)), 5.0f));
+        g.fillRect (Rect (x, 381.0f, juce::jmax (0.0f, 40.0f * juce::jlimit (0.0f, 1.0f, share)), 5.0f));
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
 #include "plugin/FactoryPresets.h"
+#include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/kit/ControlGuide.h"
 #include "ui/kit/Product.h"
@@ -116,6 +117,8 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
 
     hintBar.onChange = [this] { repaint(); };
 
+    showBandFrequency();
+
     // The buttons without a parameter (and BYPASS, whose guide row is its action's); every parameter control
     // then gets the row of its parameter id.
     const std::pair<juce::Component*, const char*> hints[] = {
@@ -190,6 +193,35 @@ void VelmoraCorvaneEditor::setDetailView (bool detail)
     setSize (detail ? detailWidth : compactWidth, detail ? detailHeight : compactHeight);
     resized();
     repaint();
+}
+
+void VelmoraCorvaneEditor::showBandFrequency()
+{
+    // The knob reads where the band is (the RANGE multiplier applied) and takes a typed band frequency; the
+    // parameter keeps its own text for hosts.
+    auto* range = processorRef.parameters.getParameter ("deqRange");
+    if (range == nullptr || ! deqFreqKnob.isAttached())
+        return;
+
+    // Read from the parameter itself: this runs inside its change notification, before the tree's copy moves.
+    const auto multiplier = [range]
+    {
+        return editorformat::deqRangeMultiplier (juce::roundToInt (range->convertFrom0to1 (range->getValue())));
+    };
+
+    auto& slider = deqFreqKnob.getSlider();
+    slider.textFromValueFunction = [multiplier] (double hz)
+    {
+        return editorformat::frequency ((float) hz * multiplier());
+    };
+    slider.valueFromTextFunction = [multiplier] (const juce::String& text)
+    {
+        return (double) (editorformat::parseFrequency (text) / multiplier());
+    };
+    slider.updateText();
+
+    deqRangeWatch = std::make_unique<juce::ParameterAttachment> (*range,
+                                                                 [this] (float) { deqFreqKnob.getSlider().updateText(); });
 }
 
 void VelmoraCorvaneEditor::attachHint (juce::Component& component, const juce::String& hintId)
@@ -267,7 +299,6 @@ void VelmoraCorvaneEditor::resized()
     const int W = getWidth(), H = getHeight();
     const int cw = contentWidth (W);
     const int resetX = resetRowX (W, detailView);
-    const int resetY = detailView ? 314 : 360;
 
     brandPanel.setBounds (0, 0, 236, H);
     topBar.setBounds (contentLeft, 12, cw, 32);
@@ -275,16 +306,16 @@ void VelmoraCorvaneEditor::resized()
 
     velui::Toggle* stageToggles[] = { &deqOnToggle, &compOnToggle, &limOnToggle };
     for (int i = 0; i < 3; ++i)
-        stageToggles[i]->setBounds (detailView ? 408 + 216 * i : 376 + 178 * i, 184, 44, 20);
+        stageToggles[i]->setBounds (stageCardX (i, detailView) + stageCardWidth (detailView) - 54, 184, 44, 20);
 
     alOnToggle.setBounds (274, 308, 116, 24);
-    alTargetKnob.setBounds (394, 290, 66, 58);
-    alRangeKnob.setBounds (464, 290, 66, 58);
+    alTargetKnob.setBounds (394, 290, autoLevelKnobWidth, 58);
+    alRangeKnob.setBounds (398 + autoLevelKnobWidth, 290, autoLevelKnobWidth, 58);
     autoHandoffToggle.setBounds (262, 360, 138, 26);
     levelMatchToggle.setBounds (408, 360, 126, 26);
     deClipToggle.setBounds (542, 360, 102, 26);
-    resetIntButton.setBounds (resetX + 262, resetY, 106, 22);
-    resetClipButton.setBounds (resetX + 374, resetY, 120, 22);
+    resetIntButton.setBounds (resetX + 262, resetRowY, 106, 22);
+    resetClipButton.setBounds (resetX + 374, resetRowY, 120, 22);
 
     if (! detailView)
         return;
@@ -297,11 +328,12 @@ void VelmoraCorvaneEditor::resized()
     for (int i = 0; i < 4; ++i)
         deqBottom[i]->setBounds (262 + 104 * i, 516, 104, 94);
 
-    deqRangeSegment.setBounds (262, 620, 118, 28);
-    deqModeSegment.setBounds (386, 620, 146, 28);
-    deqCrestSegment.setBounds (538, 620, 126, 28);
-    deqTuneToggle.setBounds (670, 620, 78, 28);
-    deqPostToggle.setBounds (754, 620, 104, 28);
+    // The switches share the bottom knob row, so the three segment rows get the width their choices need.
+    deqTuneToggle.setBounds (694, 528, 104, 28);
+    deqPostToggle.setBounds (694, 564, 104, 28);
+    deqRangeSegment.setBounds (262, 634, 118, 28);
+    deqModeSegment.setBounds (388, 634, 196, 28);
+    deqCrestSegment.setBounds (592, 634, 226, 28);
 
     velui::Knob* limTop[] = { &limThresholdKnob, &limVernierKnob, &limCeilingKnob, &limAttackKnob };
     for (int i = 0; i < 4; ++i)
@@ -311,8 +343,8 @@ void VelmoraCorvaneEditor::resized()
     limLfAttackKnob.setBounds (262, 788, 104, 94);
     limReleaseKnob.setBounds (366, 788, 104, 94);
     limDynReleaseKnob.setBounds (470, 788, 104, 94);
-    limTruePeakSegment.setBounds (262, 894, 200, 28);
-    limSafeClipToggle.setBounds (470, 894, 110, 28);
+    limTruePeakSegment.setBounds (262, 902, 200, 28);
+    limSafeClipToggle.setBounds (470, 902, 110, 28);
 
     velui::Knob* compTop[] = { &compThresholdKnob, &compRatioKnob, &compKneeKnob, &compAttackKnob };
     velui::Knob* compBottom[] = { &compReleaseKnob, &compLtIntKnob, &compEnvKnob, &compFillKnob };
@@ -324,8 +356,8 @@ void VelmoraCorvaneEditor::resized()
 
     compGainKnob.setBounds (882, 610, 95, 94);
     compStereoLinkKnob.setBounds (977, 610, 95, 94);
-    compCrestSegment.setBounds (1076, 614, 182, 28);
-    compScHpfSegment.setBounds (1076, 648, 182, 28);
+    compCrestSegment.setBounds (1076, 628, 182, 28);
+    compScHpfSegment.setBounds (1076, 676, 182, 28);
     compAutogainToggle.setBounds (882, 708, 116, 26);
 }
 

@@ -61,6 +61,7 @@ private:
     void paintStatusLine (juce::Graphics&);
 
     bool isClipLampHit (juce::Point<int> position) const;
+    void showBandFrequency();
     int latencySamples() const { return processorRef.getLatencySamples(); }
     float publishedSampleRate() const { return processorRef.telemetry.load().sampleRate; }
 
@@ -96,6 +97,8 @@ public:
 private:
     bool detailView = false;
     DisplaySnapshot display;
+    // Refreshes the frequency knob's text when the range multiplier changes.
+    std::unique_ptr<juce::ParameterAttachment> deqRangeWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraCorvaneEditor)
 };
