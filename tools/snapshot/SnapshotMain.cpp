@@ -3,11 +3,13 @@
 // of audio), so the meters show real readings.
 //
 //   corvane-snapshot [--audio FILE | --demo [--seconds S]] [--compact compact.png] [--detail detail.png]
-//                    [--set id=value ...]
+//                    [--preset NAME] [--set id=value ...] [--bypass] [--lang en|ja] [--guide-off] [--hover ID]
 #include "DemoProgramme.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/ControlGuide.h"
 #include "ui/kit/Snapshot.h"
 
 #include <iostream>
@@ -21,12 +23,18 @@ constexpr int blockSize = 512;
 void usage()
 {
     std::cerr << "usage: corvane-snapshot [--audio FILE | --demo [--seconds S]] [--compact PNG] [--detail PNG]\n"
-                 "                        [--set id=value ...]\n"
-                 "  --audio    play a WAV/AIFF/FLAC file through the processor before rendering\n"
-                 "  --demo     play the renderer's demo programme instead (first S seconds, default 8)\n"
-                 "  --compact  compact view output (default compact.png)\n"
-                 "  --detail   detail view output (default detail.png)\n"
-                 "  --set      set a parameter in its own unit before playing (repeatable)\n";
+                 "                        [--preset NAME] [--set id=value ...] [--bypass]\n"
+                 "                        [--lang en|ja] [--guide-off] [--hover ID]\n"
+                 "  --audio      play a WAV/AIFF/FLAC file through the processor before rendering\n"
+                 "  --demo       play the renderer's demo programme instead (first S seconds, default 8)\n"
+                 "  --compact    compact view output (default compact.png; - renders no compact view)\n"
+                 "  --detail     detail view output (default detail.png; - renders no detail view)\n"
+                 "  --preset     load a factory preset by name or number (0-11) before the --set values\n"
+                 "  --set        set a parameter in its own unit before playing (repeatable)\n"
+                 "  --bypass     play and render with the plug-in bypassed\n"
+                 "  --lang       language of the control guide (default en)\n"
+                 "  --guide-off  render with the control guide switched off\n"
+                 "  --hover ID   show the guide text of a control as if hovered: a parameter id or act:... key\n";
 }
 
 bool setParameter (VelmoraCorvaneProcessor& processor, const juce::String& assignment)
@@ -112,8 +120,10 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInit;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     juce::File audio, compact = cwd.getChildFile ("compact.png"), detail = cwd.getChildFile ("detail.png");
+    bool writeCompact = true, writeDetail = true;
     juce::StringArray assignments;
-    bool demo = false;
+    juce::String preset, hover;
+    bool demo = false, bypass = false, japanese = false, guideOff = false;
     double demoSeconds = 8.0;
 
     for (int i = 1; i < argc; ++i)
@@ -123,16 +133,28 @@ int main (int argc, char** argv)
 
         if (arg == "--audio" && hasValue)
             audio = cwd.getChildFile (argv[++i]);
-        else if (arg == "--compact" && hasValue)
-            compact = cwd.getChildFile (argv[++i]);
-        else if (arg == "--detail" && hasValue)
-            detail = cwd.getChildFile (argv[++i]);
+        else if ((arg == "--compact" || arg == "--detail") && hasValue)
+        {
+            const juce::String path (argv[++i]);
+            (arg == "--compact" ? writeCompact : writeDetail) = path != "-";
+            (arg == "--compact" ? compact : detail) = cwd.getChildFile (path);
+        }
         else if (arg == "--demo")
             demo = true;
         else if (arg == "--seconds" && hasValue)
             demoSeconds = juce::jlimit (0.5, 600.0, juce::String (argv[++i]).getDoubleValue());
         else if (arg == "--set" && hasValue)
             assignments.add (argv[++i]);
+        else if (arg == "--preset" && hasValue)
+            preset = argv[++i];
+        else if (arg == "--bypass")
+            bypass = true;
+        else if (arg == "--lang" && hasValue && juce::StringArray { "en", "ja" }.contains (argv[i + 1]))
+            japanese = juce::String (argv[++i]) == "ja";
+        else if (arg == "--guide-off")
+            guideOff = true;
+        else if (arg == "--hover" && hasValue)
+            hover = argv[++i];
         else
         {
             usage();
@@ -145,6 +167,29 @@ int main (int argc, char** argv)
         VelmoraCorvaneProcessor processor;
         processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
         processor.prepareToPlay (48000.0, blockSize);
+
+        if (preset.isNotEmpty())
+        {
+            const int index = preset.containsOnly ("0123456789") ? preset.getIntValue()
+                                                                   : findFactoryPreset (preset.toRawUTF8());
+            if (index < 0 || index >= kNumFactoryPresets)
+            {
+                std::cerr << "corvane-snapshot: unknown preset " << preset << "\n";
+                return 2;
+            }
+            // The preset watcher loads the row, as when the preset box is changed.
+            setParameter (processor, "preset=" + juce::String (index));
+            processor.timerCallback();
+        }
+
+        if (bypass)
+            assignments.add ("bypass=1");
+
+        if (hover.isNotEmpty() && velui::findGuideEntry (hover) == nullptr)
+        {
+            std::cerr << "corvane-snapshot: no guide text for " << hover << "\n";
+            return 2;
+        }
 
         for (const auto& a : assignments)
         {
@@ -176,7 +221,12 @@ int main (int argc, char** argv)
         if (programme.getNumSamples() > 0)
             play (processor, editor, programme, sampleRate);
 
-        if (! write (editor, false, compact) || ! write (editor, true, detail))
+        editor.hintBar.setJapanese (japanese);
+        editor.hintBar.setGuideOn (! guideOff);
+        if (hover.isNotEmpty())
+            editor.showHint (hover);
+
+        if ((writeCompact && ! write (editor, false, compact)) || (writeDetail && ! write (editor, true, detail)))
             status = 1;
     }
 
