@@ -234,9 +234,9 @@ void VelmoraCorvaneEditor::attachParameterHints (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
     {
-        const auto& properties = child->getProperties();
-        if (properties.contains ("parameterId") && ! properties.contains ("hintId"))
-            attachHint (*child, properties["parameterId"].toString());
+        const auto& childProperties = child->getProperties();
+        if (childProperties.contains ("parameterId") && ! childProperties.contains ("hintId"))
+            attachHint (*child, childProperties["parameterId"].toString());
         else
             attachParameterHints (*child);
     }
