@@ -22,8 +22,7 @@ void AutoLevel::prepare (double sampleRate)
     downCoefficient = LevelMath::onePole (0.9, blocksPerSecond);
     sampleCoefficient = LevelMath::onePole (0.025, sampleRate);
 
-    kLeft.prepare (sampleRate);
-    kRight.prepare (sampleRate);
+    kWeighting.prepare (sampleRate);
     reset();
 }
 
@@ -33,8 +32,7 @@ void AutoLevel::reset() noexcept
     ringIndex = ringFilled = 0;
     blockSum = 0.0;
     blockCount = 0;
-    kLeft.reset();
-    kRight.reset();
+    kWeighting.reset();
     loudness = -120.0f;
     correction = smoothed = 0.0f;
     targetGain = appliedGain = 1.0f;

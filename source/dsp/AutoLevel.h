@@ -33,8 +33,8 @@ public:
 
     void processSample (float& left, float& right) noexcept
     {
-        const float kl = kLeft.process (left);
-        const float kr = kRight.process (right);
+        const auto k = kWeighting.process (left, right);
+        const float kl = k[0], kr = k[1];
         blockSum += double (kl) * kl + double (kr) * kr;
         if (++blockCount >= blockLength)
             closeBlock();
@@ -45,6 +45,13 @@ public:
             left *= appliedGain;
             right *= appliedGain;
         }
+    }
+
+    // processSample over a block in place, sample by sample.
+    void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processSample (left[i], right[i]);
     }
 
     float appliedGainLinear() const noexcept { return appliedGain; }
@@ -68,7 +75,7 @@ private:
     int ringIndex = 0, ringFilled = 0;
     double blockSum = 0.0;
     int blockCount = 0;
-    KWeighting kLeft, kRight;
+    KWeighting kWeighting;
 
     float loudness = -120.0f;
     float correction = 0.0f, smoothed = 0.0f;

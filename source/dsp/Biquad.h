@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LevelMath.h"
+
 // One second-order section in transposed direct form II; every filter of the engine is built from these.
 // Coefficients are designed in double and stored as float (a0 normalised to 1).
 struct BiquadCoefficients
@@ -40,4 +42,43 @@ public:
 private:
     BiquadCoefficients coeffs;
     float s1 = 0.0f, s2 = 0.0f;
+};
+
+// Four sections side by side in one vector, each lane with its own coefficients and state: the two channels of
+// a stereo filter, or both channels of two filters fed the same input. Each lane does Biquad::process's
+// arithmetic in the same order, so its output is bit for bit that of a Biquad with the lane's coefficients;
+// the four run in one pass of vector instructions.
+class LaneBiquad
+{
+public:
+    using Lanes = LevelMath::Lanes;
+
+    // The same coefficients in every lane, or in one.
+    void setCoefficients (const BiquadCoefficients& c) noexcept
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            setCoefficients (lane, c);
+    }
+    void setCoefficients (int lane, const BiquadCoefficients& c) noexcept
+    {
+        b0[lane] = c.b0;
+        b1[lane] = c.b1;
+        b2[lane] = c.b2;
+        a1[lane] = c.a1;
+        a2[lane] = c.a2;
+    }
+
+    void reset() noexcept { s1 = s2 = Lanes{}; }
+
+    Lanes process (Lanes x) noexcept
+    {
+        const Lanes y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+private:
+    Lanes b0 = {1.0f, 1.0f, 1.0f, 1.0f}, b1{}, b2{}, a1{}, a2{};
+    Lanes s1{}, s2{};
 };

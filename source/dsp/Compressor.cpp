@@ -16,16 +16,15 @@ Compressor::Compressor() : lastSettings (defaultCompressorSettings()) {}
 void Compressor::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    configured = false;
     reset();
     configure (lastSettings);
 }
 
 void Compressor::reset()
 {
-    for (auto& f : sideChainHpf)
-        f.reset();
-    for (auto& f : envLowPass)
-        f.reset();
+    sideChainHpf.reset();
+    envLowPass.reset();
     linked = Detector{};
     channel[0] = channel[1] = Detector{};
     longTermDb = -60.0f;
@@ -35,6 +34,9 @@ void Compressor::reset()
 
 void Compressor::configure (const Settings& s)
 {
+    if (configured && sameSettings (s, lastSettings))
+        return;
+    configured = true;
     lastSettings = s;
     const double fs = sampleRate;
 
@@ -62,8 +64,7 @@ void Compressor::configure (const Settings& s)
     {
         const auto c = BiquadCoefficients::highPass (std::min (0.45 * fs, double (s.sideChainHpfHz)), fs,
                                                      BiquadCoefficients::kButterworthQ);
-        for (auto& f : sideChainHpf)
-            f.setCoefficients (c);
+        sideChainHpf.setCoefficients (c);
     }
 
     d.env = s.env;
@@ -72,8 +73,7 @@ void Compressor::configure (const Settings& s)
     {
         const auto c = BiquadCoefficients::lowPass (std::min (0.45 * fs, 20.0 + 100.0 * s.env), fs,
                                                     BiquadCoefficients::kButterworthQ);
-        for (auto& f : envLowPass)
-            f.setCoefficients (c);
+        envLowPass.setCoefficients (c);
     }
     d.envCoeff = LevelMath::onePole (0.01, fs);
 
@@ -111,7 +111,9 @@ float Compressor::staticReductionDb (float x) const noexcept
     return u * u * d.kneeScale;
 }
 
-void Compressor::updateDetector (Detector& det, float peakInput, float meanSquareInput) noexcept
+// Compiled into the block's loop, like step().
+__attribute__ ((always_inline)) inline void Compressor::updateDetector (Detector& det, float peakInput,
+                                                                        float meanSquareInput) noexcept
 {
     LevelMath::follow (det.peak, peakInput, d.peakAttackCoeff, d.peakReleaseCoeff);
     det.meanSquare += (meanSquareInput - det.meanSquare) * d.rmsCoeff;
@@ -125,7 +127,8 @@ void Compressor::updateDetector (Detector& det, float peakInput, float meanSquar
     det.levelDb = level;
 }
 
-void Compressor::processSample (float& left, float& right) noexcept
+// Always compiled into processBlock's loop, where the state it works on can stay in registers.
+__attribute__ ((always_inline)) inline void Compressor::step (float& left, float& right) noexcept
 {
     if (!d.on)
     {
@@ -137,13 +140,14 @@ void Compressor::processSample (float& left, float& right) noexcept
     float sL = left, sR = right;
     if (d.hpfOn)
     {
-        sL = sideChainHpf[0].process (sL);
-        sR = sideChainHpf[1].process (sR);
+        const auto s = sideChainHpf.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
+        sL = s[0];
+        sR = s[1];
     }
     if (d.envOn)
     {
-        const float lL = envLowPass[0].process (sL);
-        const float lR = envLowPass[1].process (sR);
+        const auto low = envLowPass.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
+        const float lL = low[0], lR = low[1];
         sL -= d.env * lL;
         sR -= d.env * lR;
         lfEnvelope += ((std::abs (lL) + std::abs (lR)) * 0.5f - lfEnvelope) * d.envCoeff;
@@ -189,4 +193,15 @@ void Compressor::processSample (float& left, float& right) noexcept
     left *= channelGain[0](d.makeUpDb - effective[0]) + d.fillGain;
     right *= channelGain[1](d.makeUpDb - effective[1]) + d.fillGain;
     publishedGrDb = std::max (effective[0], effective[1]);
+}
+
+void Compressor::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i], r = right[i];
+        step (l, r);
+        left[i] = l;
+        right[i] = r;
+    }
 }

@@ -66,7 +66,10 @@ public:
     void prepare (double sampleRate);
     void reset();
     void configure (const Settings& settings);
-    void processSample (float& left, float& right) noexcept;
+    // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
+    void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+    // A block in place, sample by sample.
+    void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
     // Gain reduction in dB (not negative) of the static curve for a detector level in dB.
     float staticReductionDb (float levelDb) const noexcept;
@@ -83,14 +86,17 @@ private:
         float grDb = 0.0f;
     };
 
+    // One sample of the stage; only processBlock calls it, so it is compiled into the block's loop.
+    void step (float& left, float& right) noexcept;
     void updateDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
 
     double sampleRate = 48000.0;
     Settings lastSettings;
+    bool configured = false; // d holds lastSettings at this rate
     Derived d;
 
-    Biquad sideChainHpf[2];
-    Biquad envLowPass[2];
+    LaneBiquad sideChainHpf; // left and right in lanes 0 and 1
+    LaneBiquad envLowPass;
 
     Detector linked;
     Detector channel[2];

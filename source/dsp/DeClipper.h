@@ -39,6 +39,13 @@ public:
         right = outputFor (ringR, centre, runR);
     }
 
+    // processSample over a block in place, sample by sample.
+    void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processSample (left[i], right[i]);
+    }
+
 private:
     // What is known about the clipped run the centre sample belongs to. Every sample of a run gets the same
     // verdict and lies on the same cubic, so the run is searched once, not once per sample.

@@ -55,17 +55,17 @@ DynamicEq::DynamicEq() : lastSettings (defaultDynamicEqSettings()) {}
 void DynamicEq::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    configured = false;
     reset();
     configure (lastSettings);
 }
 
 void DynamicEq::reset()
 {
-    band[0].reset();
-    band[1].reset();
+    band.reset();
     peak = 0.0f;
     meanSquare = 0.0f;
-    levelDb = -120.0f;
+    rmsDb = -120.0f;
     slowDb = -60.0f;
     gainDb = 0.0f;
     targetDb = 0.0f;
@@ -73,6 +73,9 @@ void DynamicEq::reset()
 
 void DynamicEq::configure (const Settings& s)
 {
+    if (configured && sameSettings (s, lastSettings))
+        return;
+    configured = true;
     lastSettings = s;
     const double fs = sampleRate;
 
@@ -86,8 +89,7 @@ void DynamicEq::configure (const Settings& s)
     d.bandFrequencyHz = float (std::min (0.45 * fs, double (d.effectiveFrequencyHz)));
     const auto bandCoeffs =
         BiquadCoefficients::bandPass (d.bandFrequencyHz, fs, std::max (double (s.q), 0.2));
-    band[0].setCoefficients (bandCoeffs);
-    band[1].setCoefficients (bandCoeffs);
+    band.setCoefficients (bandCoeffs);
 
     const int position = s.detectorPosition < 2 ? 0 : std::min (std::min (s.detectorPosition, 6) - 1, 4);
     const auto& pos = kDynamicEqPositions[position];
@@ -132,26 +134,31 @@ float DynamicEq::dynamicTargetDb (float level) const noexcept
     return std::clamp (share * d.gain, -d.limit, d.limit);
 }
 
-void DynamicEq::runDetector (float a, float b) noexcept
+// Compiled into the block's loop, like step().
+__attribute__ ((always_inline)) inline void DynamicEq::runDetector (float a, float b) noexcept
 {
     LevelMath::follow (peak, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
     meanSquare += ((a * a + b * b) * 0.5f - meanSquare) * d.rmsCoeff;
-    const float rms = LevelMath::meanSquareToDb (meanSquare);
-    LevelMath::follow (slowDb, rms, d.slowRiseCoeff, d.slowFallCoeff);
-
-    // AUTO: peak-weighted on quiet programme, pure RMS from 12 dB above the threshold.
-    const float blend = d.autoBlend ? 0.35f + 0.65f * slowLevelShare (slowDb, d.threshold) : d.blend;
-    float level = blend * rms;
-    if (blend < 1.0f)
-        level += (1.0f - blend) * LevelMath::amplitudeToDb (peak);
-    levelDb = level;
+    rmsDb = LevelMath::meanSquareToDb (meanSquare);
+    LevelMath::follow (slowDb, rmsDb, d.slowRiseCoeff, d.slowFallCoeff);
 }
 
-void DynamicEq::processSample (float& left, float& right) noexcept
+float DynamicEq::detectorLevelDb() const noexcept
+{
+    // AUTO: peak-weighted on quiet programme, pure RMS from 12 dB above the threshold.
+    const float blend = d.autoBlend ? 0.35f + 0.65f * slowLevelShare (slowDb, d.threshold) : d.blend;
+    float level = blend * rmsDb;
+    if (blend < 1.0f)
+        level += (1.0f - blend) * LevelMath::amplitudeToDb (peak);
+    return level;
+}
+
+// Always compiled into processBlock's loop, where the state it works on can stay in registers.
+__attribute__ ((always_inline)) inline void DynamicEq::step (float& left, float& right) noexcept
 {
     // The band-pass runs even while the stage is off, so switching on starts from a settled filter.
-    const float bL = band[0].process (left);
-    const float bR = band[1].process (right);
+    const auto bands = band.process (LaneBiquad::Lanes{left, right, 0.0f, 0.0f});
+    const float bL = bands[0], bR = bands[1];
 
     if (!d.on)
     {
@@ -173,7 +180,11 @@ void DynamicEq::processSample (float& left, float& right) noexcept
         return;
     }
 
-    targetDb = d.mode == manual ? d.manualTarget : dynamicTargetDb (levelDb);
+    // With no gain to give, a dynamic mode aims at 0 dB whatever the level, so the level is not taken.
+    if (d.mode == manual)
+        targetDb = d.manualTarget;
+    else
+        targetDb = d.gain == 0.0f ? 0.0f : dynamicTargetDb (detectorLevelDb());
 
     // Moving away from 0 dB is the attack, for boosts and cuts alike.
     float rate = d.releaseRate;
@@ -186,4 +197,15 @@ void DynamicEq::processSample (float& left, float& right) noexcept
     const float bandScale = bandGain (gainDb) - 1.0f;
     left += bandScale * bL;
     right += bandScale * bR;
+}
+
+void DynamicEq::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i], r = right[i];
+        step (l, r);
+        left[i] = l;
+        right[i] = r;
+    }
 }

@@ -71,7 +71,10 @@ public:
     void prepare (double sampleRate);
     void reset();
     void configure (const Settings& settings);
-    void processSample (float& left, float& right) noexcept;
+    // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
+    void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+    // A block in place, sample by sample.
+    void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
     // Gain the dynamic modes aim for at a detector level in dB.
     float dynamicTargetDb (float levelDb) const noexcept;
@@ -80,16 +83,21 @@ public:
     const Derived& derived() const noexcept { return d; }
 
 private:
+    // One sample of the stage; only processBlock calls it, so it is compiled into the block's loop.
+    void step (float& left, float& right) noexcept;
     void runDetector (float a, float b) noexcept;
+    // The detector's blended peak/RMS level in dB, from its state after runDetector.
+    float detectorLevelDb() const noexcept;
 
     double sampleRate = 48000.0;
     Settings lastSettings;
+    bool configured = false; // d and the band's coefficients hold lastSettings at this rate
     Derived d;
 
-    Biquad band[2];
+    LaneBiquad band; // left and right in lanes 0 and 1
     float peak = 0.0f;
     float meanSquare = 0.0f;
-    float levelDb = -120.0f;
+    float rmsDb = -120.0f;
     float slowDb = -60.0f;
     float gainDb = 0.0f;
     float targetDb = 0.0f;

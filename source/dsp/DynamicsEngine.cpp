@@ -1,5 +1,6 @@
 #include "dsp/DynamicsEngine.h"
 
+#include "dsp/LevelMath.h"
 #include "dsp/StageSettings.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace
 // or an envelope for the rest of the session. The dry path keeps it as given.
 inline float finiteOrZero (float x)
 {
-    return std::isfinite (x) ? x : 0.0f;
+    return LevelMath::finiteOrZero (x);
 }
 
 constexpr float kClipLampDb = -0.05f;
@@ -110,42 +111,56 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
     const bool deltaListen = settings.deltaListen;
 
     startBlock();
-    for (int i = 0; i < numSamples; ++i)
+    // The input meters read nothing but the input: they take the whole block before the chain overwrites it.
+    LevelMeter::processBlock (inMeters[0], inMeters[1], left, right, numSamples);
+    inLoudness.addSamples (left, right, numSamples);
+
+    // No stage reads another's state within a block, so running the chain stage by stage over a chunk passes
+    // every sample through the stages in the same order as running it sample by sample.
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        const float inL = left[i], inR = right[i];
-        float l = finiteOrZero (inL), r = finiteOrZero (inR);
+        const int n = std::min (kChunk, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
 
-        inMeters[0].process (l);
-        inMeters[1].process (r);
-        inLoudness.addSample (l, r);
+        // The dry path takes the input as given; the chain takes it with non-finite samples as silence.
+        for (int i = 0; i < n; ++i)
+        {
+            float dryL = l[i], dryR = r[i];
+            dryDelay.exchange (dryL, dryR);
+            dryLeft[i] = dryL;
+            dryRight[i] = dryR;
+            l[i] = finiteOrZero (l[i]);
+            r[i] = finiteOrZero (r[i]);
+        }
 
-        deClipper.processSample (l, r);
-        dynamicEq.processSample (l, r);
-        autoLevel.processSample (l, r);
-        compressor.processSample (l, r);
-        limiter.processSample (l, r);
+        deClipper.processBlock (l, r, n);
+        dynamicEq.processBlock (l, r, n);
+        autoLevel.processBlock (l, r, n);
+        compressor.processBlock (l, r, n);
+        limiter.processBlock (l, r, n);
 
-        float dryL = inL, dryR = inR;
-        dryDelay.exchange (dryL, dryR);
-
-        float outL = l, outR = r;
         if (bypass)
         {
-            outL = dryL * dryGain;
-            outR = dryR * dryGain;
+            for (int i = 0; i < n; ++i)
+            {
+                l[i] = dryLeft[i] * dryGain;
+                r[i] = dryRight[i] * dryGain;
+            }
         }
         else if (deltaListen)
         {
-            outL = dryL - l;
-            outR = dryR - r;
+            for (int i = 0; i < n; ++i)
+            {
+                l[i] = dryLeft[i] - l[i];
+                r[i] = dryRight[i] - r[i];
+            }
         }
-        left[i] = outL;
-        right[i] = outR;
-
-        outMeters[0].process (finiteOrZero (outL));
-        outMeters[1].process (finiteOrZero (outR));
-        outLoudness.addSample (finiteOrZero (outL), finiteOrZero (outR));
     }
+
+    // The output meters, over what the block sends out.
+    LevelMeter::processBlock (outMeters[0], outMeters[1], left, right, numSamples);
+    outLoudness.addSamples (left, right, numSamples);
 
     fillBlockRecord();
     latchClipLamps();

@@ -72,6 +72,10 @@ private:
     Limiter limiter;
     StereoDelayLine dryDelay; // the dry input delayed by the whole latency
 
+    // The chain runs stage by stage over chunks of the block; the dry path's delayed input waits here meanwhile.
+    static constexpr int kChunk = 256;
+    float dryLeft[kChunk]{}, dryRight[kChunk]{};
+
     LevelMeter inMeters[2], outMeters[2];
     LoudnessMeter inLoudness, outLoudness;
 

@@ -8,6 +8,13 @@
 // exact arithmetic its callers have always used, because their output is pinned bit for bit.
 struct LevelMath
 {
+    // Four floats in one vector register (GCC and Clang vector extensions): the engine puts the left and right
+    // channels side by side in lanes 0 and 1. Each lane's arithmetic is that of a plain float.
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    // A non-finite sample counts as silence wherever the engine measures or processes it.
+    static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
     // Natural logarithms and exponentials: the base-10 forms cost about twice as much per sample.
     static constexpr float kDbPerNeper = 8.6858896380650366f;   // 20 / ln(10)
     static constexpr float kNepersPerDb = 0.11512925464970229f; // ln(10) / 20

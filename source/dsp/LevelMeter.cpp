@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void LevelMeter::prepare (double sampleRate)
 {
@@ -17,6 +18,41 @@ void LevelMeter::reset()
     peak = 0.0f;
     meanSquare = 0.0f;
     blockMax = 0.0f;
+}
+
+void LevelMeter::processBlock (LevelMeter& leftMeter, LevelMeter& rightMeter, const float* left, const float* right,
+                               int numSamples)
+{
+    using Lanes = LevelMath::Lanes;
+    using Bits = int __attribute__ ((vector_size (16)));
+    Lanes peak = {leftMeter.peak, rightMeter.peak, 0.0f, 0.0f};
+    Lanes blockMax = {leftMeter.blockMax, rightMeter.blockMax, 0.0f, 0.0f};
+    Lanes meanSquare = {leftMeter.meanSquare, rightMeter.meanSquare, 0.0f, 0.0f};
+    const Lanes decay = {leftMeter.decay, rightMeter.decay, 0.0f, 0.0f};
+    const Lanes rmsCoefficient = {leftMeter.rmsCoefficient, rightMeter.rmsCoefficient, 0.0f, 0.0f};
+    const Lanes zero = {};
+    const Lanes largest = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Lanes raw = {left[i], right[i], 0.0f, 0.0f};
+        // The magnitude with the sign bit cleared. A sample is finite exactly when its magnitude is at most the
+        // largest float (a NaN compares false). process() keeps -0 for -0, but a zero never passes the envelopes.
+        const Lanes magnitude = (Lanes) ((Bits) raw & 0x7fffffff);
+        const auto finite = magnitude <= largest;
+        const Lanes x = finite ? raw : zero;
+        const Lanes a = finite ? magnitude : zero;
+        peak = a > peak ? a : peak * decay;
+        blockMax = a > blockMax ? a : blockMax;
+        meanSquare += (x * x - meanSquare) * rmsCoefficient;
+    }
+
+    leftMeter.peak = peak[0];
+    rightMeter.peak = peak[1];
+    leftMeter.blockMax = blockMax[0];
+    rightMeter.blockMax = blockMax[1];
+    leftMeter.meanSquare = meanSquare[0];
+    rightMeter.meanSquare = meanSquare[1];
 }
 
 float LevelMeter::peakDb() const

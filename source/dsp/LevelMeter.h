@@ -27,6 +27,11 @@ struct LevelMeter
         meanSquare += (x * x - meanSquare) * rmsCoefficient;
     }
 
+    // process() for every sample of a block on both channels' meters, a non-finite sample as silence. The two
+    // run side by side in vector lanes, each with exactly process()'s arithmetic.
+    static void processBlock (LevelMeter& leftMeter, LevelMeter& rightMeter, const float* left, const float* right,
+                              int numSamples);
+
     float peakDb() const;
     float rmsDb() const;
     float blockMaxDb() const;

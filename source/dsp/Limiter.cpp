@@ -60,6 +60,7 @@ void Limiter::prepare (double fs)
     delay.resize (lookAhead);
     window.prepare (lookAhead + 1);
     crossoverHz = 0.0; // the split is designed for the rate, so the next configure rebuilds it
+    configured = false;
     reset();
 }
 
@@ -68,14 +69,9 @@ void Limiter::reset() noexcept
     delay.clear();
     window.reset();
     truePeak.reset();
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        lowPass1[ch].reset();
-        lowPass2[ch].reset();
-        highPass1[ch].reset();
-        highPass2[ch].reset();
-        detectorAllPass[ch].reset();
-    }
+    split1.reset();
+    split2.reset();
+    detectorAllPass.reset();
     grDb = 0.0f;
     grLfDb = 0.0f;
     slowLevelDb = -60.0f;
@@ -85,6 +81,10 @@ void Limiter::reset() noexcept
 
 void Limiter::configure (const Settings& s) noexcept
 {
+    if (configured && sameSettings (s, lastSettings))
+        return;
+    configured = true;
+    lastSettings = s;
     const double fs = sampleRate;
     on = s.on;
     safeClip = s.safeClip;
@@ -124,25 +124,25 @@ void Limiter::buildCrossover (double frequency) noexcept
     const auto lp = BiquadCoefficients::lowPass (frequency, sampleRate, q);
     const auto hp = BiquadCoefficients::highPass (frequency, sampleRate, q);
     const auto ap = BiquadCoefficients::allPass (frequency, sampleRate, q);
-    for (int ch = 0; ch < 2; ++ch)
+    for (int lane = 0; lane < 4; ++lane)
     {
-        lowPass1[ch].setCoefficients (lp);
-        lowPass2[ch].setCoefficients (lp);
-        highPass1[ch].setCoefficients (hp);
-        highPass2[ch].setCoefficients (hp);
-        detectorAllPass[ch].setCoefficients (ap);
+        split1.setCoefficients (lane, lane < 2 ? lp : hp);
+        split2.setCoefficients (lane, lane < 2 ? lp : hp);
     }
+    detectorAllPass.setCoefficients (ap);
 }
 
-void Limiter::processSample (float& left, float& right) noexcept
+// Always compiled into processBlock's loop, where the state it works on can stay in registers.
+__attribute__ ((always_inline)) inline void Limiter::step (float& left, float& right) noexcept
 {
     // Reduction needed by this sample, measured on the waveform the gain will be applied to; the ceiling
     // (less the trim) always wins over the threshold.
     float detectedL = left, detectedR = right;
     if (lfSplitOn)
     {
-        detectedL = detectorAllPass[0].process (left);
-        detectedR = detectorAllPass[1].process (right);
+        const auto detected = detectorAllPass.process (LaneBiquad::Lanes{left, right, 0.0f, 0.0f});
+        detectedL = detected[0];
+        detectedR = detected[1];
     }
     const float levelDb = LevelMath::amplitudeToDbByLog2 (truePeak.push (detectedL, detectedR));
     const float needDb = std::max (levelDb - ceilingLessTrimDb, std::max (levelDb - thresholdDb, 0.0f));
@@ -173,18 +173,13 @@ void Limiter::processSample (float& left, float& right) noexcept
         return;
     }
 
-    const float gain = LevelMath::dbToGain (-grDb);
+    const float gain = wideGain (-grDb);
     if (lfSplitOn)
     {
-        const float lfGain = LevelMath::dbToGain (-grLfDb);
-        const auto split = [&] (int ch, float x)
-        {
-            const float low = lowPass2[ch].process (lowPass1[ch].process (x));
-            const float high = highPass2[ch].process (highPass1[ch].process (x));
-            return high * gain + low * lfGain;
-        };
-        left = split (0, delayedL) * outputGain;
-        right = split (1, delayedR) * outputGain;
+        const float lowGain = lfGain (-grLfDb);
+        const auto bands = split2.process (split1.process (LaneBiquad::Lanes{delayedL, delayedR, delayedL, delayedR}));
+        left = (bands[2] * gain + bands[0] * lowGain) * outputGain;
+        right = (bands[3] * gain + bands[1] * lowGain) * outputGain;
     }
     else
     {
@@ -200,7 +195,8 @@ void Limiter::processSample (float& left, float& right) noexcept
     publishedGrDb = grDb;
 }
 
-void Limiter::applySafetyClip (float& left, float& right) noexcept
+// Compiled into the block's loop, like step().
+__attribute__ ((always_inline)) inline void Limiter::applySafetyClip (float& left, float& right) noexcept
 {
     // Stereo-linked soft knee from 0.995 of the ceiling, approaching the ceiling asymptotically.
     const float a = std::max (std::abs (left), std::abs (right));
@@ -227,5 +223,16 @@ void Limiter::applySafetyClip (float& left, float& right) noexcept
     else
     {
         safetyClipReadingDb *= kSafetyClipDecay;
+    }
+}
+
+void Limiter::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i], r = right[i];
+        step (l, r);
+        left[i] = l;
+        right[i] = r;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/LevelMath.h"
 #include "dsp/SlidingMaximum.h"
 #include "dsp/StereoDelayLine.h"
 #include "dsp/TruePeakInterpolator.h"
@@ -38,9 +39,13 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
     // Rebuilds the interpolation filter only when the oversampling factor changes; keeps all running state.
+    // Settings equal to the last ones cost nothing.
     void configure (const Settings& settings) noexcept;
 
-    void processSample (float& left, float& right) noexcept;
+    // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
+    void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+    // A block in place, sample by sample.
+    void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
     int lookAheadSamples() const noexcept { return lookAhead; }
     // Gain reduction in dB, not negative; 0 while the limiter is off.
@@ -49,12 +54,16 @@ public:
     float safetyClipDb() const noexcept { return safetyClipReadingDb; }
 
 private:
+    // One sample of the stage; only processBlock calls it, so it is compiled into the block's loop.
+    void step (float& left, float& right) noexcept;
     void applySafetyClip (float& left, float& right) noexcept;
     // Designs the LF split and the detector's all-pass for a crossover frequency; only when it changes.
     void buildCrossover (double frequency) noexcept;
 
     double sampleRate = 48000.0;
     int lookAhead = 96;
+    Settings lastSettings;
+    bool configured = false; // the configuration below holds lastSettings at this rate
 
     // Configuration and what follows from it.
     bool on = true;
@@ -77,13 +86,16 @@ private:
     StereoDelayLine delay;
     SlidingMaximum window;
     TruePeakInterpolator truePeak;
-    Biquad lowPass1[2], lowPass2[2], highPass1[2], highPass2[2];
+    // The LF split, two sections in series: lanes 0 and 1 low-pass left and right, lanes 2 and 3 high-pass.
+    LaneBiquad split1, split2;
     // With the LF split on the output is the input through the split's all-pass response, so the detector
-    // measures the input through the equivalent all-pass: its peaks are where the output's will be.
-    Biquad detectorAllPass[2];
+    // measures the input through the equivalent all-pass (lanes 0 and 1): its peaks are where the output's
+    // will be.
+    LaneBiquad detectorAllPass;
     double crossoverHz = 0.0; // frequency the split and the detector's all-pass are built for
     float grDb = 0.0f;
     float grLfDb = 0.0f;
+    LevelMath::GainFromDb wideGain, lfGain; // the reduction holds still between peaks
     float slowLevelDb = -60.0f;
     float publishedGrDb = 0.0f;
     float safetyClipReadingDb = 0.0f;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <iterator>
 
 namespace
@@ -19,22 +21,17 @@ void LoudnessMeter::prepare (double sampleRate, int delayedReadingSamples)
     window = std::max (256, int (std::lround (0.4 * sampleRate)));
     hop = std::max (1, int (std::lround (0.1 * sampleRate)));
     delay = std::max (0, delayedReadingSamples);
-    kLeft.prepare (sampleRate);
-    kRight.prepare (sampleRate);
-    squaresLeft.assign (size_t (window + delay), 0.0);
-    squaresRight.assign (size_t (window + delay), 0.0);
+    kWeighting.prepare (sampleRate);
+    squares.assign (2 * size_t (window + delay), 0.0);
     gatedRing.assign (size_t (kGatedBlocks), 0.0);
     reset();
 }
 
 void LoudnessMeter::reset() noexcept
 {
-    kLeft.reset();
-    kRight.reset();
-    std::fill (squaresLeft.begin(), squaresLeft.end(), 0.0);
-    std::fill (squaresRight.begin(), squaresRight.end(), 0.0);
-    sumLeft = sumRight = 0.0;
-    delayedSumLeft = delayedSumRight = 0.0;
+    kWeighting.reset();
+    std::fill (squares.begin(), squares.end(), 0.0);
+    sum = delayedSum = Pair{};
     writeIndex = filled = 0;
     hopCountdown = hop;
     std::fill (std::begin (shortTermRing), std::end (shortTermRing), 0.0);
@@ -44,38 +41,63 @@ void LoudnessMeter::reset() noexcept
     integratedLufs = kNoReading;
 }
 
-void LoudnessMeter::addSample (float left, float right) noexcept
+void LoudnessMeter::addSamples (const float* left, const float* right, int numSamples) noexcept
 {
-    const double kl = kLeft.process (left);
-    const double kr = kRight.process (right);
-    const double zl = kl * kl;
-    const double zr = kr * kr;
+    using Lanes = LevelMath::Lanes;
+    using Bits = int __attribute__ ((vector_size (16)));
+    const Lanes largest = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f};
 
-    // Read what leaves each window before the new square takes its slot: the ring holds window + delay squares.
+    // Local copies keep the filter and the sums in registers through the loop; the ring's read positions step
+    // along instead of being worked out again for every sample.
+    KWeighting kw = kWeighting;
+    Pair s = sum, ds = delayedSum;
     const int size = window + delay;
-    const auto back = [this, size] (int samples) { return size_t (writeIndex >= samples ? writeIndex - samples : writeIndex - samples + size); };
-    const size_t leaving = back (window);
-    if (delay > 0)
+    const auto back = [this, size] (int samples)
+    { return writeIndex >= samples ? writeIndex - samples : writeIndex - samples + size; };
+    int write = writeIndex, leaving = back (window), entering = back (delay);
+    double* const ring = squares.data();
+    const auto at = [ring] (int index)
     {
-        const size_t entering = back (delay), leavingDelayed = back (window + delay);
-        delayedSumLeft += squaresLeft[entering] - squaresLeft[leavingDelayed];
-        delayedSumRight += squaresRight[entering] - squaresRight[leavingDelayed];
+        Pair p;
+        std::memcpy (&p, ring + 2 * index, sizeof p);
+        return p;
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // A sample is finite exactly when its magnitude is at most the largest float (a NaN compares false).
+        const Lanes raw = {left[i], right[i], 0.0f, 0.0f};
+        const Lanes x = (Lanes) ((Bits) raw & 0x7fffffff) <= largest ? raw : Lanes{};
+        const Lanes k = kw.process (x);
+        const Pair y = {k[0], k[1]};
+        const Pair z = y * y;
+
+        // Read what leaves each window before the new square takes its slot: the ring holds window + delay
+        // squares, so with a delayed reading the oldest, in the slot about to be written, leaves that window.
+        if (delay > 0)
+            ds += at (entering) - at (write);
+        s += z - at (leaving);
+        std::memcpy (ring + 2 * write, &z, sizeof z);
+        if (++write == size)
+            write = 0;
+        if (++leaving == size)
+            leaving = 0;
+        if (++entering == size)
+            entering = 0;
+        filled = std::min (filled + 1, window);
+
+        if (--hopCountdown > 0)
+            continue;
+        hopCountdown = hop;
+        if (filled < window)
+            continue;
+        addBlock ((s[0] + s[1]) / window);
     }
-    sumLeft += zl - squaresLeft[leaving];
-    sumRight += zr - squaresRight[leaving];
-    squaresLeft[size_t (writeIndex)] = zl;
-    squaresRight[size_t (writeIndex)] = zr;
-    if (++writeIndex == size)
-        writeIndex = 0;
-    filled = std::min (filled + 1, window);
 
-    if (--hopCountdown > 0)
-        return;
-    hopCountdown = hop;
-    if (filled < window)
-        return;
-
-    addBlock ((sumLeft + sumRight) / window);
+    kWeighting = kw;
+    sum = s;
+    delayedSum = ds;
+    writeIndex = write;
 }
 
 void LoudnessMeter::addBlock (double power) noexcept
@@ -127,14 +149,14 @@ float LoudnessMeter::momentary() const noexcept
 {
     if (filled == 0 || filled < window / 4)
         return kNoReading;
-    return powerToLufs (sumLeft / filled + sumRight / filled);
+    return powerToLufs (sum[0] / filled + sum[1] / filled);
 }
 
 float LoudnessMeter::delayedMomentary() const noexcept
 {
     if (filled == 0 || filled < window / 4)
         return kNoReading;
-    return powerToLufs (delayedSumLeft / filled + delayedSumRight / filled);
+    return powerToLufs (delayedSum[0] / filled + delayedSum[1] / filled);
 }
 
 float LoudnessMeter::shortTerm() const noexcept

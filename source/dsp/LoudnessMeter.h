@@ -20,7 +20,9 @@ public:
     void prepare (double sampleRate, int delayedReadingSamples = 0);
     void reset() noexcept;
 
-    void addSample (float left, float right) noexcept;
+    void addSample (float left, float right) noexcept { addSamples (&left, &right, 1); }
+    // addSample for every sample of a block, a non-finite one as silence.
+    void addSamples (const float* left, const float* right, int numSamples) noexcept;
 
     float momentary() const noexcept;
     // The momentary loudness of the 400 ms that ended `delayedReadingSamples` ago, over the same count of
@@ -40,11 +42,12 @@ private:
     void updateIntegrated() noexcept;
 
     int window = 19200, hop = 4800;
-    KWeighting kLeft, kRight;
+    KWeighting kWeighting;
     int delay = 0;
-    std::vector<double> squaresLeft, squaresRight; // the last window + delay squares
-    double sumLeft = 0.0, sumRight = 0.0;
-    double delayedSumLeft = 0.0, delayedSumRight = 0.0;
+    // Left and right side by side: each channel's arithmetic is that of a plain double.
+    using Pair = double __attribute__ ((vector_size (16)));
+    std::vector<double> squares; // the last window + delay squares, left and right of each sample together
+    Pair sum{}, delayedSum{};
     int writeIndex = 0, filled = 0, hopCountdown = 4800;
 
     double shortTermRing[kShortTermBlocks] {};

@@ -28,6 +28,19 @@ void TruePeakInterpolator::reset() noexcept
     std::fill (std::begin (historyBy4), std::end (historyBy4), 0.0f);
 }
 
+void TruePeakInterpolator::moveHistory (bool fromBy4) noexcept
+{
+    const int from = fromBy4 ? 4 : 2, to = fromBy4 ? 2 : 4;
+    const float* source = fromBy4 ? historyBy4 : historyBy2;
+    float* target = fromBy4 ? historyBy2 : historyBy4;
+    for (int record = 0; record < 2 * kHistorySize; ++record)
+        for (int lane = 0; lane < to; ++lane)
+        {
+            target[2 * to * record + lane] = source[2 * from * record];
+            target[2 * to * record + to + lane] = source[2 * from * record + from];
+        }
+}
+
 void TruePeakInterpolator::buildFilter (int newFactor)
 {
     factor = newFactor >= 4 ? 4 : newFactor == 2 ? 2 : 1;

@@ -16,11 +16,15 @@ public:
     TruePeakInterpolator() { buildFilter (1); }
 
     // Rebuilds the filter only when the factor changes (1, 2 or 4; 1 means sample peaks only).
-    // The histories keep running, so a new factor reads the past at once.
+    // The history moves over to the new factor's layout, so a new factor reads the past at once.
     void setFactor (int newFactor)
     {
-        if (newFactor != factor)
-            buildFilter (newFactor);
+        if (newFactor == factor)
+            return;
+        const bool wasBy4 = factor == 4;
+        buildFilter (newFactor);
+        if (wasBy4 != (factor == 4))
+            moveHistory (wasBy4);
     }
 
     int oversamplingFactor() const noexcept { return factor; }
@@ -34,8 +38,11 @@ public:
     float push (float left, float right) noexcept
     {
         index = (index + 1) & (kHistorySize - 1);
-        storeLanes<2> (historyBy2, left, right);
-        storeLanes<4> (historyBy4, left, right);
+        // Only the layout in use is kept (the 2x one also at 1x, where nothing reads it).
+        if (factor == 4)
+            storeLanes<4> (historyBy4, left, right);
+        else
+            storeLanes<2> (historyBy2, left, right);
 
         float peak = std::max (std::abs (left), std::abs (right));
         const int oldest = index + kHistorySize - (kTapsPerPhase - 1);
@@ -48,6 +55,8 @@ public:
 
 private:
     void buildFilter (int newFactor);
+    // Copies every stored sample from the other layout into the one the factor now uses.
+    void moveHistory (bool fromBy4) noexcept;
 
     // The history keeps every sample as a record of 2M lanes, M copies of the left sample then M of the
     // right, twice (at index and index + 64), so the newest 16 records are contiguous, oldest first, at any

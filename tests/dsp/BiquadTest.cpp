@@ -95,3 +95,37 @@ TEST (Biquad, LinkwitzRileySumIsTheAllPass)
             EXPECT_LT (largestDifference, 3.0e-3f) << fs << " Hz, crossover " << crossover << " Hz";
         }
 }
+
+// Each lane of a LaneBiquad must give exactly what a Biquad with the lane's coefficients gives: the engine's
+// filters moved to lanes without changing a single output sample.
+TEST (LaneBiquad, everyLaneMatchesAPlainBiquadBitForBit)
+{
+    const double fs = 48000.0;
+    const BiquadCoefficients designs[4] = {
+        BiquadCoefficients::lowPass (60.0, fs, BiquadCoefficients::kButterworthQ),
+        BiquadCoefficients::highPass (90.0, fs, BiquadCoefficients::kButterworthQ),
+        BiquadCoefficients::bandPass (2500.0, fs, 1.2),
+        BiquadCoefficients::allPass (44.0, fs, BiquadCoefficients::kButterworthQ),
+    };
+    LaneBiquad lanes;
+    Biquad plain[4];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        lanes.setCoefficients (lane, designs[lane]);
+        plain[lane].setCoefficients (designs[lane]);
+    }
+
+    std::uint32_t noise = 12345u;
+    for (int i = 0; i < 20000; ++i)
+    {
+        float x[4];
+        for (auto& v : x)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            v = float (int (noise >> 8) - (1 << 23)) / float (1 << 23);
+        }
+        const auto y = lanes.process (LaneBiquad::Lanes{x[0], x[1], x[2], x[3]});
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ (y[lane], plain[lane].process (x[lane])) << "lane " << lane << ", sample " << i;
+    }
+}

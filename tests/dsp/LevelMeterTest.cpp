@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 TEST (LevelMeter, PeakFallsWithA350msTimeConstantAndRmsSettlesOnTheSineLevel)
 {
@@ -40,4 +42,48 @@ TEST (LevelMeter, BlockMaximumSeesEverySampleOfTheBlock)
     meter.startBlock();
     EXPECT_EQ (meter.blockMaxDb(), LevelMath::amplitudeToDbByLog10 (0.0f));
     EXPECT_FLOAT_EQ (LevelMath::amplitudeToDbByLog10 (0.0f), -240.0f);
+}
+
+// The engine meters whole blocks, both channels at once; each channel must read exactly as process() sample by
+// sample would, with a non-finite sample counted as silence.
+TEST (LevelMeter, aBlockOfBothChannelsReadsExactlyAsSampleBySample)
+{
+    const double fs = 48000.0;
+    LevelMeter blockLeft, blockRight, sampleLeft, sampleRight;
+    for (auto* m : { &blockLeft, &blockRight, &sampleLeft, &sampleRight })
+        m->prepare (fs);
+
+    std::vector<float> left (300), right (300);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = float (0.8 * std::sin (0.05 * double (i)));
+        right[i] = float (-0.3 * std::cos (0.11 * double (i)));
+    }
+    left[10] = std::numeric_limits<float>::quiet_NaN();
+    right[11] = std::numeric_limits<float>::infinity();
+    left[12] = -std::numeric_limits<float>::infinity();
+    right[13] = -0.0f;
+    left[14] = 1.5f;
+
+    const auto finite = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
+    for (int start : { 0, 7, 150 })
+    {
+        const int end = start == 0 ? 7 : start == 7 ? 150 : 300;
+        blockLeft.startBlock();
+        blockRight.startBlock();
+        sampleLeft.startBlock();
+        sampleRight.startBlock();
+        LevelMeter::processBlock (blockLeft, blockRight, left.data() + start, right.data() + start, end - start);
+        for (int i = start; i < end; ++i)
+        {
+            sampleLeft.process (finite (left[(size_t) i]));
+            sampleRight.process (finite (right[(size_t) i]));
+        }
+        EXPECT_EQ (blockLeft.peak, sampleLeft.peak);
+        EXPECT_EQ (blockLeft.blockMax, sampleLeft.blockMax);
+        EXPECT_EQ (blockLeft.meanSquare, sampleLeft.meanSquare);
+        EXPECT_EQ (blockRight.peak, sampleRight.peak);
+        EXPECT_EQ (blockRight.blockMax, sampleRight.blockMax);
+        EXPECT_EQ (blockRight.meanSquare, sampleRight.meanSquare);
+    }
 }

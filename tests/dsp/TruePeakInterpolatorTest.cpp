@@ -80,3 +80,36 @@ TEST (TruePeakInterpolator, changingTheFactorKeepsTheHistory)
     // The very next 4x reading already uses the 2x history: close to the true peak, not to 0.7071.
     EXPECT_GT (tp.push (float (std::sin (3.14159265358979 * (0.5 * 32 + 0.25))), 0.0f), 0.97f);
 }
+
+TEST (TruePeakInterpolator, afterAFactorChangeReadsExactlyLikeOneThatHadTheFactorAllAlong)
+{
+    // Left and right differ, so a history that swapped or mixed the channels would read differently.
+    const auto left = [] (int i) { return float (0.9 * std::sin (0.71 * i)); };
+    const auto right = [] (int i) { return float (0.5 * std::sin (2.3 * i + 1.0)); };
+    TruePeakInterpolator switching, by2, by4;
+    switching.setFactor (2);
+    by2.setFactor (2);
+    by4.setFactor (4);
+
+    int i = 0;
+    const auto run = [&] (int samples, const TruePeakInterpolator* reference)
+    {
+        for (const int end = i + samples; i < end; ++i)
+        {
+            const float reading = switching.push (left (i), right (i));
+            const float expected2 = by2.push (left (i), right (i));
+            const float expected4 = by4.push (left (i), right (i));
+            if (reference != nullptr)
+                ASSERT_EQ (reading, reference == &by2 ? expected2 : expected4) << "sample " << i;
+        }
+    };
+    run (100, &by2);
+    switching.setFactor (4);
+    run (100, &by4);
+    switching.setFactor (1);
+    run (30, nullptr);
+    switching.setFactor (2);
+    run (100, &by2);
+    switching.setFactor (4);
+    run (100, &by4);
+}
