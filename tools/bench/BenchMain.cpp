@@ -13,6 +13,12 @@ void engineDefault (benchmark::State& state, double sampleRate)
     runEngine (state, sampleRate, defaultEngineSettings());
 }
 
+// Small host blocks add the per-block work: settings, Auto-Handoff, the block's readings.
+void engineDefaultSmallBlocks (benchmark::State& state, int blockSize)
+{
+    runEngine (state, 48000.0, defaultEngineSettings(), blockSize);
+}
+
 void engineTruePeak4x (benchmark::State& state, double sampleRate)
 {
     auto settings = defaultEngineSettings();
@@ -56,6 +62,7 @@ void rendererRealTime (benchmark::State& state)
 BENCHMARK_CAPTURE (engineDefault, 44k1, 44100.0)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineDefault, 48k, 48000.0)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineDefault, 96k, 96000.0)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (engineDefaultSmallBlocks, 48k_32, 32)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineTruePeak4x, 44k1, 44100.0)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineTruePeak4x, 48k, 48000.0)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineTruePeak4x, 96k, 96000.0)->Unit (benchmark::kMillisecond);

@@ -13,14 +13,13 @@ EngineSettings defaultEngineSettings()
     return makeEngineSettings (processor.parameters);
 }
 
-void runEngine (benchmark::State& state, double sampleRate, const EngineSettings& settings)
+void runEngine (benchmark::State& state, double sampleRate, const EngineSettings& settings, int blockSize)
 {
-    constexpr int kBlock = 512;
     const auto programme = makeDemoProgramme (sampleRate, 4.0);
     const int length = programme.getNumSamples();
     auto work = programme;
     auto engine = std::make_unique<DynamicsEngine>();
-    engine->prepareToPlay (sampleRate, kBlock);
+    engine->prepareToPlay (sampleRate, blockSize);
 
     for (auto _ : state)
     {
@@ -28,9 +27,9 @@ void runEngine (benchmark::State& state, double sampleRate, const EngineSettings
         state.PauseTiming();
         work.makeCopyOf (programme, true);
         state.ResumeTiming();
-        for (int start = 0; start < length; start += kBlock)
+        for (int start = 0; start < length; start += blockSize)
             engine->processBlock (settings, work.getWritePointer (0) + start, work.getWritePointer (1) + start,
-                                  std::min (kBlock, length - start));
+                                  std::min (blockSize, length - start));
         benchmark::DoNotOptimize (work.getReadPointer (0));
     }
     state.SetItemsProcessed ((int64_t) length * (int64_t) state.iterations());
