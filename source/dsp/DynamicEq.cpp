@@ -22,8 +22,6 @@ float slowLevelShare (float slowDb, float threshold) noexcept
     return std::clamp ((slowDb - threshold + 0.5f * kSlowLevelSpanDb) / kSlowLevelSpanDb, 0.0f, 1.0f);
 }
 
-constexpr float kRangeMultiplier[3] = {0.1f, 1.0f, 10.0f};
-
 // The knee-smoothed one-sided law: 0 below the threshold, the distance above it.
 float softRectify (float x, float knee) noexcept
 {
@@ -49,6 +47,12 @@ float softLinear (float e, float knee) noexcept
     return e < 0.0f ? -curve : curve;
 }
 } // namespace
+
+float DynamicEq::rangeMultiplier (int range) noexcept
+{
+    constexpr float kMultipliers[3] = { 0.1f, 1.0f, 10.0f };
+    return kMultipliers[std::clamp (range, 0, 2)];
+}
 
 DynamicEq::DynamicEq() : lastSettings (defaultDynamicEqSettings()) {}
 
@@ -84,7 +88,7 @@ void DynamicEq::configure (const Settings& s)
     d.post = s.post;
     d.mode = std::clamp (s.mode, 0, 3);
 
-    const float multiplier = kRangeMultiplier[std::clamp (s.range, 0, 2)];
+    const float multiplier = rangeMultiplier (s.range);
     d.effectiveFrequencyHz = std::clamp (multiplier * s.frequencyHz, 20.0f, 20000.0f);
     d.bandFrequencyHz = float (std::min (0.45 * fs, double (d.effectiveFrequencyHz)));
     const auto bandCoeffs =

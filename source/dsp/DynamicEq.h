@@ -17,6 +17,9 @@ public:
         manual = 3
     };
 
+    // The band's frequency multiplier for a RANGE choice: x0.1, x1, x10 (a choice outside is clamped to them).
+    static float rangeMultiplier (int range) noexcept;
+
     // The band's configuration in its own terms, filled from the engine's record by dynamicEqSettings()
     // (StageSettings.h). Zero until filled; a new band starts from defaultDynamicEqSettings().
     struct Settings

@@ -340,3 +340,15 @@ TEST (DynamicEq, offPassesSamplesBitForBit)
     }
     EXPECT_EQ (eq.deqGainDb(), 0.0f);
 }
+
+// The RANGE choice multiplies the band frequency; a value outside the choices is held to the nearest.
+TEST (DynamicEq, rangeMultiplierPerChoice)
+{
+    const struct
+    {
+        int range;
+        float multiplier;
+    } cases[] = { { 0, 0.1f }, { 1, 1.0f }, { 2, 10.0f }, { -1, 0.1f }, { 7, 10.0f } };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (DynamicEq::rangeMultiplier (c.range), c.multiplier) << c.range;
+}

@@ -92,9 +92,4 @@ TEST (EditorFormat, BandFrequencyWithThreeFiguresAndTypedFrequencies)
     const Typed typed[] = { { "2.5 kHz", 2500.0f }, { "2.5k", 2500.0f }, { "2500", 2500.0f }, { "250 Hz", 250.0f } };
     for (const auto& t : typed)
         EXPECT_FLOAT_EQ (editorformat::parseFrequency (t.text), t.hz) << t.text;
-
-    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (0), 0.1f);
-    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (1), 1.0f);
-    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (2), 10.0f);
-    EXPECT_FLOAT_EQ (editorformat::deqRangeMultiplier (7), 1.0f);
 }

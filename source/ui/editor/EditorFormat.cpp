@@ -56,12 +56,6 @@ juce::String rangeText (float rangeDb)
     return "-" + f + " / +" + f + " dB range";
 }
 
-float deqRangeMultiplier (int rangeIndex)
-{
-    constexpr float multipliers[] = { 0.1f, 1.0f, 10.0f };
-    return rangeIndex >= 0 && rangeIndex < 3 ? multipliers[rangeIndex] : 1.0f;
-}
-
 juce::String frequency (float hz)
 {
     if (! std::isfinite (hz))

@@ -30,9 +30,6 @@ float effectiveRange (const std::atomic<float>* rangeParameter);
 // "-3.0 / +3.0 dB range" for the range in dB.
 juce::String rangeText (float rangeDb);
 
-// The Dynamic EQ band's frequency multiplier for the RANGE choice (x0.1, x1, x10); 1 outside them.
-float deqRangeMultiplier (int rangeIndex);
-
 // A frequency with three figures: "25.0 Hz", "250 Hz", "2.50 kHz", "20.0 kHz".
 juce::String frequency (float hz);
 

@@ -1,5 +1,6 @@
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
+#include "dsp/DynamicEq.h"
 #include "plugin/FactoryPresets.h"
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
@@ -206,7 +207,7 @@ void VelmoraCorvaneEditor::showBandFrequency()
     // Read from the parameter itself: this runs inside its change notification, before the tree's copy moves.
     const auto multiplier = [range]
     {
-        return editorformat::deqRangeMultiplier (juce::roundToInt (range->convertFrom0to1 (range->getValue())));
+        return DynamicEq::rangeMultiplier (juce::roundToInt (range->convertFrom0to1 (range->getValue())));
     };
 
     auto& slider = deqFreqKnob.getSlider();
