@@ -51,13 +51,7 @@ void Compressor::configure (const Settings& s)
     const int position = std::clamp (s.detectorPosition, 1, 6);
     const auto& pos = kCompressorPositions[position - 1];
     d.blend = s.detectorPosition >= 2 ? float (position - 1) / 5.0f : 0.0f;
-    d.rmsCoeff = LevelMath::onePole (pos.rmsSeconds, fs);
-    d.peakAttackCoeff = LevelMath::onePole (DetectorPosition::kPeakAttackSeconds, fs);
-    d.peakReleaseCoeff = LevelMath::onePole (DetectorPosition::kPeakReleaseSeconds, fs);
-    d.effectiveAttackMs = std::max (s.attackMs, pos.minAttackMs);
-    d.effectiveReleaseMs = std::max (s.releaseMs, pos.minReleaseMs);
-    d.attackRate = LevelMath::rampRate (kRampDb, d.effectiveAttackMs, 1.0e-5, fs);
-    d.releaseRate = LevelMath::rampRate (kRampDb, d.effectiveReleaseMs, 0.001, fs);
+    static_cast<DetectorTiming&> (d) = DetectorTiming::of (pos, s.attackMs, s.releaseMs, kRampDb, fs);
 
     d.hpfOn = s.sideChainHpfHz >= 30;
     if (d.hpfOn)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/DetectorPosition.h"
 #include "dsp/LevelMath.h"
 
 // Feed-forward stereo compressor: six-position peak/RMS detector, gain reduction ramping in dB at a
@@ -32,8 +33,8 @@ public:
 
     Compressor();
 
-    // Everything that depends only on the settings, recomputed once per block.
-    struct Derived
+    // Everything that depends only on the settings, recomputed once per block (the detector's timing included).
+    struct Derived : DetectorTiming
     {
         bool on = false;
         float threshold = 0.0f;
@@ -42,13 +43,6 @@ public:
         float kneeLow = 0.0f;
         float kneeScale = 0.0f; // slope / (2 knee)
         float blend = 0.0f;
-        float rmsCoeff = 0.0f;
-        float peakAttackCoeff = 0.0f;
-        float peakReleaseCoeff = 0.0f;
-        float effectiveAttackMs = 0.0f;
-        float effectiveReleaseMs = 0.0f;
-        float attackRate = 0.0f;  // dB per sample
-        float releaseRate = 0.0f; // dB per sample
         bool hpfOn = false;
         bool envOn = false;
         float env = 0.0f;

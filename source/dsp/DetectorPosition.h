@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/LevelMath.h"
+
+#include <algorithm>
+
 // The detector positions of the compressor and the Dynamic EQ: from a fast peak reading to a slow RMS one,
 // each with its RMS time and the fastest attack and release it allows. Both detectors follow the peak with
 // the same 20 us rise and 20 ms fall.
@@ -23,4 +27,32 @@ inline constexpr DetectorPosition kCompressorPositions[6] = {
 inline constexpr DetectorPosition kDynamicEqPositions[5] = {
     {0.008, 0.2f, 20.0f}, {0.018, 0.3f, 40.0f}, {0.055, 0.8f, 120.0f},
     {0.12, 2.0f, 300.0f}, {0.5, 4.0f, 600.0f},
+};
+
+// What a position and the attack and release settings give a detector: its smoothing coefficients and the ramp
+// rates of its gain change in dB per sample, with the settings held to the position's fastest times. The gain
+// moves `rampDb` per attack or release time.
+struct DetectorTiming
+{
+    float rmsCoeff = 0.0f;
+    float peakAttackCoeff = 0.0f;
+    float peakReleaseCoeff = 0.0f;
+    float effectiveAttackMs = 0.0f;
+    float effectiveReleaseMs = 0.0f;
+    float attackRate = 0.0f;  // dB per sample
+    float releaseRate = 0.0f; // dB per sample
+
+    static DetectorTiming of (const DetectorPosition& position, float attackMs, float releaseMs, double rampDb,
+                              double sampleRate) noexcept
+    {
+        DetectorTiming t;
+        t.rmsCoeff = LevelMath::onePole (position.rmsSeconds, sampleRate);
+        t.peakAttackCoeff = LevelMath::onePole (DetectorPosition::kPeakAttackSeconds, sampleRate);
+        t.peakReleaseCoeff = LevelMath::onePole (DetectorPosition::kPeakReleaseSeconds, sampleRate);
+        t.effectiveAttackMs = std::max (attackMs, position.minAttackMs);
+        t.effectiveReleaseMs = std::max (releaseMs, position.minReleaseMs);
+        t.attackRate = LevelMath::rampRate (rampDb, t.effectiveAttackMs, 1.0e-5, sampleRate);
+        t.releaseRate = LevelMath::rampRate (rampDb, t.effectiveReleaseMs, 0.001, sampleRate);
+        return t;
+    }
 };

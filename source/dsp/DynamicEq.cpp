@@ -99,13 +99,7 @@ void DynamicEq::configure (const Settings& s)
     const auto& pos = kDynamicEqPositions[position];
     d.autoBlend = s.detectorPosition >= 6;
     d.blend = float (position) * 0.25f;
-    d.rmsCoeff = LevelMath::onePole (pos.rmsSeconds, fs);
-    d.peakAttackCoeff = LevelMath::onePole (DetectorPosition::kPeakAttackSeconds, fs);
-    d.peakReleaseCoeff = LevelMath::onePole (DetectorPosition::kPeakReleaseSeconds, fs);
-    d.effectiveAttackMs = std::max (s.attackMs, pos.minAttackMs);
-    d.effectiveReleaseMs = std::max (s.releaseMs, pos.minReleaseMs);
-    d.attackRate = LevelMath::rampRate (kRampDb, d.effectiveAttackMs, 1.0e-5, fs);
-    d.releaseRate = LevelMath::rampRate (kRampDb, d.effectiveReleaseMs, 0.001, fs);
+    static_cast<DetectorTiming&> (d) = DetectorTiming::of (pos, s.attackMs, s.releaseMs, kRampDb, fs);
 
     d.autoReleaseOn = s.autoReleaseSeconds > 0.05f;
     d.slowRiseCoeff = LevelMath::onePole (0.3, fs);

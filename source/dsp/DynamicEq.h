@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/DetectorPosition.h"
 #include "dsp/LevelMath.h"
 
 // One band of dynamic equalisation: a constant-peak band-pass whose scaled copy is added to the signal,
@@ -42,7 +43,7 @@ public:
     };
 
     // Everything that depends only on the settings, recomputed once per block.
-    struct Derived
+    struct Derived : DetectorTiming
     {
         bool on = false;
         bool tune = false;
@@ -52,13 +53,6 @@ public:
         float bandFrequencyHz = 1000.0f;      // where the band-pass is designed (at most 0.45 fs)
         bool autoBlend = false;
         float blend = 0.0f;
-        float rmsCoeff = 0.0f;
-        float peakAttackCoeff = 0.0f;
-        float peakReleaseCoeff = 0.0f;
-        float effectiveAttackMs = 0.0f;
-        float effectiveReleaseMs = 0.0f;
-        float attackRate = 0.0f;  // dB per sample
-        float releaseRate = 0.0f; // dB per sample
         float slowRiseCoeff = 0.0f;
         float slowFallCoeff = 0.0f;
         bool autoReleaseOn = false;
