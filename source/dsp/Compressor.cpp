@@ -1,6 +1,7 @@
 #include "dsp/Compressor.h"
 
 #include "dsp/DetectorPosition.h"
+#include "dsp/StageBlock.h"
 #include "dsp/StageSettings.h"
 
 #include <algorithm>
@@ -105,24 +106,34 @@ float Compressor::staticReductionDb (float x) const noexcept
     return u * u * d.kneeScale;
 }
 
-// Compiled into the block's loop, like step().
-__attribute__ ((always_inline)) inline void Compressor::updateDetector (Detector& det, float peakInput,
+// Compiled into the detection pass's loop.
+__attribute__ ((always_inline)) inline void Compressor::followDetector (Detector& det, float peakInput,
                                                                         float meanSquareInput) noexcept
 {
     LevelMath::follow (det.peak, peakInput, d.peakAttackCoeff, d.peakReleaseCoeff);
     det.meanSquare += (meanSquareInput - det.meanSquare) * d.rmsCoeff;
-
-    // A side of the blend with no weight needs no logarithm.
-    float level = 0.0f;
-    if (d.blend < 1.0f)
-        level += (1.0f - d.blend) * LevelMath::amplitudeToDb (det.peak);
-    if (d.blend > 0.0f)
-        level += d.blend * LevelMath::meanSquareToDb (det.meanSquare);
-    det.levelDb = level;
 }
 
-// Always compiled into processBlock's loop, where the state it works on can stay in registers.
-__attribute__ ((always_inline)) inline void Compressor::step (float& left, float& right) noexcept
+void Compressor::detectorLevels (const float* peaks, float* meanSquaresInLevelsOut, int n) noexcept
+{
+    // A side of the blend with no weight needs no logarithm.
+    float* const levels = meanSquaresInLevelsOut;
+    if (d.blend > 0.0f)
+        LevelMath::meanSquaresToDb (levels, levels, n);
+    if (d.blend < 1.0f)
+        LevelMath::amplitudesToDb (peaks, peakDb, n);
+    for (int i = 0; i < n; ++i)
+    {
+        float level = 0.0f;
+        if (d.blend < 1.0f)
+            level += (1.0f - d.blend) * peakDb[i];
+        if (d.blend > 0.0f)
+            level += d.blend * levels[i];
+        levels[i] = level;
+    }
+}
+
+void Compressor::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
 {
     if (!d.on)
     {
@@ -130,72 +141,105 @@ __attribute__ ((always_inline)) inline void Compressor::step (float& left, float
         publishedGrDb = 0.0f;
         return;
     }
+    forEachStagePiece (numSamples, [&] (int start, int n) { processPiece (left + start, right + start, n); });
+}
 
-    float sL = left, sR = right;
-    if (d.hpfOn)
+void Compressor::processPiece (float* __restrict left, float* __restrict right, int n) noexcept
+{
+    // Detection reads nothing but the input, so it runs over the piece first: the side-chain, the detectors
+    // and, from them, each sample's level and how much bass (ENV) slows the release.
+    for (int i = 0; i < n; ++i)
     {
-        const auto s = sideChainHpf.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
-        sL = s[0];
-        sR = s[1];
-    }
-    if (d.envOn)
-    {
-        const auto low = envLowPass.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
-        const float lL = low[0], lR = low[1];
-        sL -= d.env * lL;
-        sR -= d.env * lR;
-        lfEnvelope += ((std::abs (lL) + std::abs (lR)) * 0.5f - lfEnvelope) * d.envCoeff;
-    }
+        float sL = left[i], sR = right[i];
+        if (d.hpfOn)
+        {
+            const auto s = sideChainHpf.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
+            sL = s[0];
+            sR = s[1];
+        }
+        if (d.envOn)
+        {
+            const auto low = envLowPass.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
+            const float lL = low[0], lR = low[1];
+            sL -= d.env * lL;
+            sR -= d.env * lR;
+            lfEnvelope += ((std::abs (lL) + std::abs (lR)) * 0.5f - lfEnvelope) * d.envCoeff;
+        }
 
-    updateDetector (linked, std::max (std::abs (sL), std::abs (sR)), (sL * sL + sR * sR) * 0.5f);
-    const float target = staticReductionDb (linked.levelDb);
+        followDetector (linked, std::max (std::abs (sL), std::abs (sR)), (sL * sL + sR * sR) * 0.5f);
+        linkedPeak[i] = linked.peak;
+        linkedLevel[i] = linked.meanSquare;
+        if (d.envOn)
+            bassShare[i] = std::clamp (lfEnvelope / (linked.peak + 1.0e-6f), 0.0f, 1.0f);
 
-    // Dense programme (LT-INT) and bass (ENV) slow the release.
-    float release = d.releaseRate;
-    if (d.ltOn)
-    {
-        LevelMath::follow (longTermDb, linked.levelDb, d.ltRiseCoeff, d.ltFallCoeff);
-        const float y = std::clamp ((longTermDb - d.threshold) / 12.0f, 0.0f, 1.0f);
-        release /= 1.0f + 6.0f * d.ltInt * y;
+        if (!d.fullyLinked)
+        {
+            followDetector (channel[0], std::abs (sL), sL * sL);
+            followDetector (channel[1], std::abs (sR), sR * sR);
+            channelPeak[0][i] = channel[0].peak;
+            channelPeak[1][i] = channel[1].peak;
+            channelLevel[0][i] = channel[0].meanSquare;
+            channelLevel[1][i] = channel[1].meanSquare;
+        }
     }
-    if (d.envOn)
-    {
-        const float y = std::clamp (lfEnvelope / (linked.peak + 1.0e-6f), 0.0f, 1.0f);
-        release /= 1.0f + 4.0f * d.env * y;
-    }
+    detectorLevels (linkedPeak, linkedLevel, n);
+    if (!d.fullyLinked)
+        for (int c = 0; c < 2; ++c)
+            detectorLevels (channelPeak[c], channelLevel[c], n);
 
-    linked.grDb = LevelMath::rampTowards (linked.grDb, target, d.attackRate, release);
+    // The reduction ramps: the one part that follows its own past. Each leaves its gain in dB for the gain
+    // pass.
+    for (int i = 0; i < n; ++i)
+    {
+        // Dense programme (LT-INT) and bass (ENV) slow the release.
+        float release = d.releaseRate;
+        if (d.ltOn)
+        {
+            LevelMath::follow (longTermDb, linkedLevel[i], d.ltRiseCoeff, d.ltFallCoeff);
+            const float y = std::clamp ((longTermDb - d.threshold) / 12.0f, 0.0f, 1.0f);
+            release /= 1.0f + 6.0f * d.ltInt * y;
+        }
+        if (d.envOn)
+            release /= 1.0f + 4.0f * d.env * bassShare[i];
+
+        linked.grDb =
+            LevelMath::rampTowards (linked.grDb, staticReductionDb (linkedLevel[i]), d.attackRate, release);
+        if (d.fullyLinked)
+        {
+            gain[0][i] = d.makeUpDb - linked.grDb;
+            continue;
+        }
+
+        float effective[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& det = channel[c];
+            det.grDb =
+                LevelMath::rampTowards (det.grDb, staticReductionDb (channelLevel[c][i]), d.attackRate, release);
+            effective[c] = (1.0f - d.link) * det.grDb + d.link * linked.grDb;
+            gain[c][i] = d.makeUpDb - effective[c];
+        }
+        publishedGrDb = std::max (effective[0], effective[1]);
+    }
 
     if (d.fullyLinked)
     {
-        const float gain = linkedGain (d.makeUpDb - linked.grDb) + d.fillGain;
-        left *= gain;
-        right *= gain;
+        LevelMath::dbToGains (gain[0], gain[0], n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = gain[0][i] + d.fillGain;
+            left[i] *= g;
+            right[i] *= g;
+        }
         publishedGrDb = linked.grDb;
         return;
     }
 
-    const float side[2] = {sL, sR};
-    float effective[2];
-    for (int c = 0; c < 2; ++c)
+    LevelMath::dbToGains (gain[0], gain[0], n);
+    LevelMath::dbToGains (gain[1], gain[1], n);
+    for (int i = 0; i < n; ++i)
     {
-        auto& det = channel[c];
-        updateDetector (det, std::abs (side[c]), side[c] * side[c]);
-        det.grDb = LevelMath::rampTowards (det.grDb, staticReductionDb (det.levelDb), d.attackRate, release);
-        effective[c] = (1.0f - d.link) * det.grDb + d.link * linked.grDb;
-    }
-    left *= channelGain[0](d.makeUpDb - effective[0]) + d.fillGain;
-    right *= channelGain[1](d.makeUpDb - effective[1]) + d.fillGain;
-    publishedGrDb = std::max (effective[0], effective[1]);
-}
-
-void Compressor::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float l = left[i], r = right[i];
-        step (l, r);
-        left[i] = l;
-        right[i] = r;
+        left[i] *= gain[0][i] + d.fillGain;
+        right[i] *= gain[1][i] + d.fillGain;
     }
 }

@@ -3,6 +3,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/DetectorPosition.h"
 #include "dsp/LevelMath.h"
+#include "dsp/StageBlock.h"
 
 // Feed-forward stereo compressor: six-position peak/RMS detector, gain reduction ramping in dB at a
 // constant slope (attack and release are times per 10 dB), side-chain high-pass, LF envelope (ENV),
@@ -76,13 +77,14 @@ private:
     {
         float peak = 0.0f;
         float meanSquare = 0.0f;
-        float levelDb = -120.0f;
         float grDb = 0.0f;
     };
 
-    // One sample of the stage; only processBlock calls it, so it is compiled into the block's loop.
-    void step (float& left, float& right) noexcept;
-    void updateDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
+    // At most kStageBlock samples: detection, the reduction ramps, then the gains.
+    void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
+    void followDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
+    // Turns a piece's detector readings into its blended level in dB, in place of the mean squares.
+    void detectorLevels (const float* peaks, float* meanSquaresInLevelsOut, int n) noexcept;
 
     double sampleRate = 48000.0;
     Settings lastSettings;
@@ -94,8 +96,18 @@ private:
 
     Detector linked;
     Detector channel[2];
-    LevelMath::GainFromDb linkedGain, channelGain[2];
     float longTermDb = -60.0f;
     float lfEnvelope = 0.0f;
     float publishedGrDb = 0.0f;
+
+    // Scratch for one piece. The linked detector's peak and level (its mean square until the level pass), the
+    // unlinked channels' likewise, the ENV share of each sample, and the gains (in dB, then linear; channel 0
+    // alone while fully linked).
+    alignas (16) float linkedPeak[kStageBlock]{};
+    alignas (16) float linkedLevel[kStageBlock]{};
+    alignas (16) float channelPeak[2][kStageBlock]{};
+    alignas (16) float channelLevel[2][kStageBlock]{};
+    alignas (16) float bassShare[kStageBlock]{};
+    alignas (16) float peakDb[kStageBlock]{};
+    alignas (16) float gain[2][kStageBlock]{};
 };

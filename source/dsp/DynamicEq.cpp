@@ -1,6 +1,7 @@
 #include "dsp/DynamicEq.h"
 
 #include "dsp/DetectorPosition.h"
+#include "dsp/StageBlock.h"
 #include "dsp/StageSettings.h"
 
 #include <algorithm>
@@ -69,7 +70,6 @@ void DynamicEq::reset()
     band.reset();
     peak = 0.0f;
     meanSquare = 0.0f;
-    rmsDb = -120.0f;
     slowDb = -60.0f;
     gainDb = 0.0f;
     targetDb = 0.0f;
@@ -132,32 +132,30 @@ float DynamicEq::dynamicTargetDb (float level) const noexcept
     return std::clamp (share * d.gain, -d.limit, d.limit);
 }
 
-// Compiled into the block's loop, like step().
-__attribute__ ((always_inline)) inline void DynamicEq::runDetector (float a, float b) noexcept
-{
-    LevelMath::follow (peak, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
-    meanSquare += ((a * a + b * b) * 0.5f - meanSquare) * d.rmsCoeff;
-    rmsDb = LevelMath::meanSquareToDb (meanSquare);
-    LevelMath::follow (slowDb, rmsDb, d.slowRiseCoeff, d.slowFallCoeff);
-}
-
-float DynamicEq::detectorLevelDb() const noexcept
+float DynamicEq::detectorLevelDb (float peakDb, float rmsDb) const noexcept
 {
     // AUTO: peak-weighted on quiet programme, pure RMS from 12 dB above the threshold.
     const float blend = d.autoBlend ? 0.35f + 0.65f * slowLevelShare (slowDb, d.threshold) : d.blend;
     float level = blend * rmsDb;
     if (blend < 1.0f)
-        level += (1.0f - blend) * LevelMath::amplitudeToDb (peak);
+        level += (1.0f - blend) * peakDb;
     return level;
 }
 
-// Always compiled into processBlock's loop, where the state it works on can stay in registers.
-__attribute__ ((always_inline)) inline void DynamicEq::step (float& left, float& right) noexcept
+void DynamicEq::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+{
+    forEachStagePiece (numSamples, [&] (int start, int n) { processPiece (left + start, right + start, n); });
+}
+
+void DynamicEq::processPiece (float* __restrict left, float* __restrict right, int n) noexcept
 {
     // The band-pass runs even while the stage is off, so switching on starts from a settled filter.
-    const auto bands = band.process (LaneBiquad::Lanes{left, right, 0.0f, 0.0f});
-    const float bL = bands[0], bR = bands[1];
-
+    for (int i = 0; i < n; ++i)
+    {
+        const auto bands = band.process (LaneBiquad::Lanes{left[i], right[i], 0.0f, 0.0f});
+        bandLeft[i] = bands[0];
+        bandRight[i] = bands[1];
+    }
     if (!d.on)
     {
         gainDb = 0.0f;
@@ -165,45 +163,58 @@ __attribute__ ((always_inline)) inline void DynamicEq::step (float& left, float&
         return;
     }
 
-    if (d.post)
-        runDetector (std::abs (bL), std::abs (bR));
-    else
-        runDetector (std::abs (left), std::abs (right));
+    // The detector reads nothing but the input (or the band), so it runs over the piece before the gain ramp.
+    const float* const sourceLeft = d.post ? bandLeft : left;
+    const float* const sourceRight = d.post ? bandRight : right;
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = std::abs (sourceLeft[i]), b = std::abs (sourceRight[i]);
+        LevelMath::follow (peak, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
+        meanSquare += ((a * a + b * b) * 0.5f - meanSquare) * d.rmsCoeff;
+        peakLevel[i] = peak;
+        rmsLevel[i] = meanSquare;
+    }
+    LevelMath::meanSquaresToDb (rmsLevel, rmsLevel, n);
+
+    // With no gain to give, a dynamic mode aims at 0 dB whatever the level, so the level is not taken.
+    const bool followsLevel = !d.tune && d.mode != manual && d.gain != 0.0f;
+    if (followsLevel)
+        LevelMath::amplitudesToDb (peakLevel, peakLevel, n);
+
+    // The gain ramp, the one part that follows its own past; it leaves the band's gain in dB for the gain pass.
+    for (int i = 0; i < n; ++i)
+    {
+        LevelMath::follow (slowDb, rmsLevel[i], d.slowRiseCoeff, d.slowFallCoeff);
+        if (d.tune)
+            continue;
+        if (d.mode == manual)
+            targetDb = d.manualTarget;
+        else
+            targetDb = followsLevel ? dynamicTargetDb (detectorLevelDb (peakLevel[i], rmsLevel[i])) : 0.0f;
+
+        // Moving away from 0 dB is the attack, for boosts and cuts alike.
+        float rate = d.releaseRate;
+        if (d.autoReleaseOn)
+            rate /= 1.0f + 4.0f * slowLevelShare (slowDb, d.threshold);
+        if (std::abs (targetDb) > std::abs (gainDb))
+            rate = d.attackRate;
+        gainDb += std::clamp (targetDb - gainDb, -rate, rate);
+        bandGain[i] = gainDb;
+    }
 
     if (d.tune)
     {
         gainDb = 0.0f;
-        left = bL;
-        right = bR;
+        std::copy (bandLeft, bandLeft + n, left);
+        std::copy (bandRight, bandRight + n, right);
         return;
     }
 
-    // With no gain to give, a dynamic mode aims at 0 dB whatever the level, so the level is not taken.
-    if (d.mode == manual)
-        targetDb = d.manualTarget;
-    else
-        targetDb = d.gain == 0.0f ? 0.0f : dynamicTargetDb (detectorLevelDb());
-
-    // Moving away from 0 dB is the attack, for boosts and cuts alike.
-    float rate = d.releaseRate;
-    if (d.autoReleaseOn)
-        rate /= 1.0f + 4.0f * slowLevelShare (slowDb, d.threshold);
-    if (std::abs (targetDb) > std::abs (gainDb))
-        rate = d.attackRate;
-    gainDb += std::clamp (targetDb - gainDb, -rate, rate);
-
-    const float bandScale = bandGain (gainDb) - 1.0f;
-    left += bandScale * bL;
-    right += bandScale * bR;
-}
-
-void DynamicEq::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
+    LevelMath::dbToGains (bandGain, bandGain, n);
+    for (int i = 0; i < n; ++i)
     {
-        float l = left[i], r = right[i];
-        step (l, r);
-        left[i] = l;
-        right[i] = r;
+        const float bandScale = bandGain[i] - 1.0f;
+        left[i] += bandScale * bandLeft[i];
+        right[i] += bandScale * bandRight[i];
     }
 }

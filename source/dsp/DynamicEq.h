@@ -3,6 +3,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/DetectorPosition.h"
 #include "dsp/LevelMath.h"
+#include "dsp/StageBlock.h"
 
 // One band of dynamic equalisation: a constant-peak band-pass whose scaled copy is added to the signal,
 // output = input + (g - 1) x band, a peaking boost or cut of g at the band frequency. g follows a
@@ -80,11 +81,10 @@ public:
     const Derived& derived() const noexcept { return d; }
 
 private:
-    // One sample of the stage; only processBlock calls it, so it is compiled into the block's loop.
-    void step (float& left, float& right) noexcept;
-    void runDetector (float a, float b) noexcept;
-    // The detector's blended peak/RMS level in dB, from its state after runDetector.
-    float detectorLevelDb() const noexcept;
+    // At most kStageBlock samples: the band, the detector, the gain ramp, then the gains.
+    void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
+    // The detector's blended peak/RMS level in dB, with the slow level as it stands after this sample.
+    float detectorLevelDb (float peakDb, float rmsDb) const noexcept;
 
     double sampleRate = 48000.0;
     Settings lastSettings;
@@ -94,9 +94,15 @@ private:
     LaneBiquad band; // left and right in lanes 0 and 1
     float peak = 0.0f;
     float meanSquare = 0.0f;
-    float rmsDb = -120.0f;
     float slowDb = -60.0f;
     float gainDb = 0.0f;
     float targetDb = 0.0f;
-    LevelMath::GainFromDb bandGain;
+
+    // Scratch for one piece: the band's output, the detector's peak and mean square (then both in dB) and the
+    // band's gain (in dB, then linear).
+    alignas (16) float bandLeft[kStageBlock]{};
+    alignas (16) float bandRight[kStageBlock]{};
+    alignas (16) float peakLevel[kStageBlock]{};
+    alignas (16) float rmsLevel[kStageBlock]{};
+    alignas (16) float bandGain[kStageBlock]{};
 };

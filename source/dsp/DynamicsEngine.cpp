@@ -115,11 +115,9 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
     LevelMeter::processBlock (inMeters[0], inMeters[1], left, right, numSamples);
     inLoudness.addSamples (left, right, numSamples);
 
-    // No stage reads another's state within a block, so running the chain stage by stage over a chunk passes
+    // No stage reads another's state within a block, so running the chain stage by stage over a piece passes
     // every sample through the stages in the same order as running it sample by sample.
-    for (int start = 0; start < numSamples; start += kChunk)
-    {
-        const int n = std::min (kChunk, numSamples - start);
+    forEachStagePiece (numSamples, [&] (int start, int n) {
         float* const l = left + start;
         float* const r = right + start;
 
@@ -156,7 +154,7 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
                 r[i] = dryRight[i] - r[i];
             }
         }
-    }
+    });
 
     // The output meters, over what the block sends out.
     LevelMeter::processBlock (outMeters[0], outMeters[1], left, right, numSamples);

@@ -11,6 +11,7 @@
 #include "dsp/Limiter.h"
 #include "dsp/LoudnessMeter.h"
 #include "dsp/MeterTelemetry.h"
+#include "dsp/StageBlock.h"
 #include "dsp/StereoDelayLine.h"
 
 #include <atomic>
@@ -72,9 +73,8 @@ private:
     Limiter limiter;
     StereoDelayLine dryDelay; // the dry input delayed by the whole latency
 
-    // The chain runs stage by stage over chunks of the block; the dry path's delayed input waits here meanwhile.
-    static constexpr int kChunk = 256;
-    float dryLeft[kChunk]{}, dryRight[kChunk]{};
+    // The chain runs stage by stage over pieces of the block; the dry path's delayed input waits here meanwhile.
+    float dryLeft[kStageBlock]{}, dryRight[kStageBlock]{};
 
     LevelMeter inMeters[2], outMeters[2];
     LoudnessMeter inLoudness, outLoudness;

@@ -54,26 +54,30 @@ struct LevelMath
         return 0.5f * kDbPerNeper * std::log (std::max (1.0e-24f, meanSquare));
     }
 
+    // Block forms of the per-sample conversions above, for the stages' level passes; out may be in.
+    static void amplitudesToDb (const float* in, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = amplitudeToDb (in[i]);
+    }
+    static void amplitudesToDbByLog2 (const float* in, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = amplitudeToDbByLog2 (in[i]);
+    }
+    static void meanSquaresToDb (const float* in, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = meanSquareToDb (in[i]);
+    }
+    static void dbToGains (const float* in, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = dbToGain (in[i]);
+    }
+
     // BS.1770 loudness of a K-weighted mean power summed over the channels.
     static double powerToLufs (double power) { return 10.0 * std::log10 (std::max (power, 1e-12)) - 0.691; }
-
-    // dbToGain that recomputes only when the dB value changed since the last call; gains hold still
-    // for most samples (no reduction, or a settled one).
-    struct GainFromDb
-    {
-        float db = 0.0f;
-        float gain = 1.0f;
-
-        float operator() (float newDb) noexcept
-        {
-            if (newDb != db)
-            {
-                db = newDb;
-                gain = dbToGain (newDb);
-            }
-            return gain;
-        }
-    };
 
     // One-pole smoothing coefficient for a time constant in seconds, at `rate` updates per second
     // (the sample rate, or the rate of blocks for a per-block smoother).

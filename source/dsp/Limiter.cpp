@@ -1,6 +1,7 @@
 #include "dsp/Limiter.h"
 
 #include "dsp/LevelMath.h"
+#include "dsp/StageBlock.h"
 #include "dsp/StageSettings.h"
 
 #include <algorithm>
@@ -132,27 +133,83 @@ void Limiter::buildCrossover (double frequency) noexcept
     detectorAllPass.setCoefficients (ap);
 }
 
-// Always compiled into processBlock's loop, where the state it works on can stay in registers.
-__attribute__ ((always_inline)) inline void Limiter::step (float& left, float& right) noexcept
+void Limiter::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
 {
-    // Reduction needed by this sample, measured on the waveform the gain will be applied to; the ceiling
-    // (less the trim) always wins over the threshold.
-    float detectedL = left, detectedR = right;
-    if (lfSplitOn)
+    forEachStagePiece (numSamples, [&] (int start, int n) { processPiece (left + start, right + start, n); });
+}
+
+void Limiter::processPiece (float* __restrict left, float* __restrict right, int n) noexcept
+{
+    // Detection reads nothing but the input, so it runs over the piece first: the peak each sample needs
+    // reduced, measured on the waveform the gain will be applied to, then its level in dB.
+    for (int i = 0; i < n; ++i)
     {
-        const auto detected = detectorAllPass.process (LaneBiquad::Lanes{left, right, 0.0f, 0.0f});
-        detectedL = detected[0];
-        detectedR = detected[1];
+        float detectedL = left[i], detectedR = right[i];
+        if (lfSplitOn)
+        {
+            const auto detected = detectorAllPass.process (LaneBiquad::Lanes{detectedL, detectedR, 0.0f, 0.0f});
+            detectedL = detected[0];
+            detectedR = detected[1];
+        }
+        levelDb[i] = truePeak.push (detectedL, detectedR);
     }
-    const float levelDb = LevelMath::amplitudeToDbByLog2 (truePeak.push (detectedL, detectedR));
-    const float needDb = std::max (levelDb - ceilingLessTrimDb, std::max (levelDb - thresholdDb, 0.0f));
+    LevelMath::amplitudesToDbByLog2 (levelDb, levelDb, n);
+
+    for (int i = 0; i < n; ++i)
+        followReduction (i);
+
+    if (!on)
+    {
+        for (int i = 0; i < n; ++i)
+            delay.exchange (left[i], right[i]);
+        publishedGrDb = 0.0f;
+        return;
+    }
+
+    LevelMath::dbToGains (wideGain, wideGain, n);
+    if (lfSplitOn)
+        LevelMath::dbToGains (lowGain, lowGain, n);
+    for (int i = 0; i < n; ++i)
+    {
+        float l = left[i], r = right[i];
+        delay.exchange (l, r);
+        const float gain = wideGain[i];
+        if (lfSplitOn)
+        {
+            const float low = lowGain[i];
+            const auto bands = split2.process (split1.process (LaneBiquad::Lanes{l, r, l, r}));
+            l = (bands[2] * gain + bands[0] * low) * outputGain;
+            r = (bands[3] * gain + bands[1] * low) * outputGain;
+        }
+        else
+        {
+            l = l * gain * outputGain;
+            r = r * gain * outputGain;
+        }
+
+        if (safeClip)
+            applySafetyClip (l, r);
+        else
+            safetyClipReadingDb *= kSafetyClipDecay;
+        left[i] = l;
+        right[i] = r;
+    }
+    publishedGrDb = grDb;
+}
+
+// The reduction for sample i of the piece, from its level: the one part of the limiter that follows its own
+// past. The ceiling (less the trim) always wins over the threshold. Leaves the wide and the bass band's gain
+// in dB for the gain pass.
+__attribute__ ((always_inline)) inline void Limiter::followReduction (int i) noexcept
+{
+    const float level = levelDb[i];
+    const float needDb = std::max (level - ceilingLessTrimDb, std::max (level - thresholdDb, 0.0f));
     const float windowMaxDb = window.push (needDb);
 
     float release = releaseRate;
     if (dynReleaseOn)
     {
-        slowLevelDb +=
-            (levelDb - slowLevelDb) * (levelDb > slowLevelDb ? slowRiseCoefficient : slowFallCoefficient);
+        slowLevelDb += (level - slowLevelDb) * (level > slowLevelDb ? slowRiseCoefficient : slowFallCoefficient);
         const float density = std::clamp ((slowLevelDb - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
         const float depth = std::clamp (grDb * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
         const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * density, 0.0f, 1.0f);
@@ -161,41 +218,11 @@ __attribute__ ((always_inline)) inline void Limiter::step (float& left, float& r
 
     grDb = LevelMath::rampTowards (grDb, windowMaxDb, attackRate, release);
     grLfDb = lfSplitOn ? grLfDb + (grDb - grLfDb) * lfCoefficient : grDb;
-
-    float delayedL = left, delayedR = right;
-    delay.exchange (delayedL, delayedR);
-
-    if (!on)
-    {
-        left = delayedL;
-        right = delayedR;
-        publishedGrDb = 0.0f;
-        return;
-    }
-
-    const float gain = wideGain (-grDb);
-    if (lfSplitOn)
-    {
-        const float lowGain = lfGain (-grLfDb);
-        const auto bands = split2.process (split1.process (LaneBiquad::Lanes{delayedL, delayedR, delayedL, delayedR}));
-        left = (bands[2] * gain + bands[0] * lowGain) * outputGain;
-        right = (bands[3] * gain + bands[1] * lowGain) * outputGain;
-    }
-    else
-    {
-        left = delayedL * gain * outputGain;
-        right = delayedR * gain * outputGain;
-    }
-
-    if (safeClip)
-        applySafetyClip (left, right);
-    else
-        safetyClipReadingDb *= kSafetyClipDecay;
-
-    publishedGrDb = grDb;
+    wideGain[i] = -grDb;
+    lowGain[i] = -grLfDb;
 }
 
-// Compiled into the block's loop, like step().
+// Compiled into the gain pass's loop.
 __attribute__ ((always_inline)) inline void Limiter::applySafetyClip (float& left, float& right) noexcept
 {
     // Stereo-linked soft knee from 0.995 of the ceiling, approaching the ceiling asymptotically.
@@ -223,16 +250,5 @@ __attribute__ ((always_inline)) inline void Limiter::applySafetyClip (float& lef
     else
     {
         safetyClipReadingDb *= kSafetyClipDecay;
-    }
-}
-
-void Limiter::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float l = left[i], r = right[i];
-        step (l, r);
-        left[i] = l;
-        right[i] = r;
     }
 }

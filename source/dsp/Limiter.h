@@ -3,6 +3,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/LevelMath.h"
 #include "dsp/SlidingMaximum.h"
+#include "dsp/StageBlock.h"
 #include "dsp/StereoDelayLine.h"
 #include "dsp/TruePeakInterpolator.h"
 
@@ -54,8 +55,9 @@ public:
     float safetyClipDb() const noexcept { return safetyClipReadingDb; }
 
 private:
-    // One sample of the stage; only processBlock calls it, so it is compiled into the block's loop.
-    void step (float& left, float& right) noexcept;
+    // At most kStageBlock samples: detection, the reduction, then the gains.
+    void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
+    void followReduction (int i) noexcept;
     void applySafetyClip (float& left, float& right) noexcept;
     // Designs the LF split and the detector's all-pass for a crossover frequency; only when it changes.
     void buildCrossover (double frequency) noexcept;
@@ -95,8 +97,12 @@ private:
     double crossoverHz = 0.0; // frequency the split and the detector's all-pass are built for
     float grDb = 0.0f;
     float grLfDb = 0.0f;
-    LevelMath::GainFromDb wideGain, lfGain; // the reduction holds still between peaks
     float slowLevelDb = -60.0f;
     float publishedGrDb = 0.0f;
     float safetyClipReadingDb = 0.0f;
+
+    // Scratch for one piece: the detected level in dB; the gains, in dB and then linear.
+    alignas (16) float levelDb[kStageBlock]{};
+    alignas (16) float wideGain[kStageBlock]{};
+    alignas (16) float lowGain[kStageBlock]{};
 };
