@@ -2,6 +2,8 @@
 
 #include "dsp/LevelMath.h"
 
+#include <type_traits>
+
 // One second-order section in transposed direct form II; every filter of the engine is built from these.
 // Coefficients are designed in double and stored as float (a0 normalised to 1).
 struct BiquadCoefficients
@@ -44,19 +46,21 @@ private:
     float s1 = 0.0f, s2 = 0.0f;
 };
 
-// Four sections side by side in one vector, each lane with its own coefficients and state: the two channels of
-// a stereo filter, or both channels of two filters fed the same input. Each lane does Biquad::process's
-// arithmetic in the same order, so its output is bit for bit that of a Biquad with the lane's coefficients;
-// the four run in one pass of vector instructions.
-class LaneBiquad
+// Sections side by side in one vector, each lane with its own coefficients and state: the two channels of a
+// stereo filter, or both channels of two filters fed the same input. Each lane does Biquad::process's arithmetic
+// in the same order, in the vector's element type; the lanes run in one pass of vector instructions.
+template <typename Vector>
+class LaneBiquadOf
 {
 public:
-    using Lanes = LevelMath::Lanes;
+    using Lanes = Vector;
+    using Sample = std::remove_reference_t<decltype (Vector{}[0])>;
+    static constexpr int kLanes = int (sizeof (Vector) / sizeof (Sample));
 
     // The same coefficients in every lane, or in one.
     void setCoefficients (const BiquadCoefficients& c) noexcept
     {
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < kLanes; ++lane)
             setCoefficients (lane, c);
     }
     void setCoefficients (int lane, const BiquadCoefficients& c) noexcept
@@ -79,6 +83,16 @@ public:
     }
 
 private:
-    Lanes b0 = {1.0f, 1.0f, 1.0f, 1.0f}, b1{}, b2{}, a1{}, a2{};
+    Lanes b0 = Lanes{} + 1, b1{}, b2{}, a1{}, a2{};
     Lanes s1{}, s2{};
 };
+
+// Four float lanes: output bit for bit that of a Biquad with the lane's coefficients. For the meters'
+// K-weighting and the bands well above the bass.
+using LaneBiquad = LaneBiquadOf<LevelMath::Lanes>;
+
+// The same worked in double, for every section in the audio path or a detector that may sit in the bass. In
+// float, a section at 44 Hz (48 kHz) leaves rounding errors only 70 dB under its output, and they move with
+// the last bit of its input; in double they stay far under float's own resolution. The coefficients are the
+// same floats, so the response is unchanged.
+using PreciseStereoBiquad = LaneBiquadOf<double __attribute__ ((vector_size (16)))>; // left, right

@@ -153,14 +153,14 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
         float sL = left[i], sR = right[i];
         if (d.hpfOn)
         {
-            const auto s = sideChainHpf.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
-            sL = s[0];
-            sR = s[1];
+            const auto s = sideChainHpf.process (PreciseStereoBiquad::Lanes{sL, sR});
+            sL = float (s[0]);
+            sR = float (s[1]);
         }
         if (d.envOn)
         {
-            const auto low = envLowPass.process (LaneBiquad::Lanes{sL, sR, 0.0f, 0.0f});
-            const float lL = low[0], lR = low[1];
+            const auto low = envLowPass.process (PreciseStereoBiquad::Lanes{sL, sR});
+            const float lL = float (low[0]), lR = float (low[1]);
             sL -= d.env * lL;
             sR -= d.env * lR;
             lfEnvelope += ((std::abs (lL) + std::abs (lR)) * 0.5f - lfEnvelope) * d.envCoeff;

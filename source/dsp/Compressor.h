@@ -91,8 +91,8 @@ private:
     bool configured = false; // d holds lastSettings at this rate
     Derived d;
 
-    LaneBiquad sideChainHpf; // left and right in lanes 0 and 1
-    LaneBiquad envLowPass;
+    PreciseStereoBiquad sideChainHpf;
+    PreciseStereoBiquad envLowPass;
 
     Detector linked;
     Detector channel[2];

@@ -152,9 +152,9 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
     // The band-pass runs even while the stage is off, so switching on starts from a settled filter.
     for (int i = 0; i < n; ++i)
     {
-        const auto bands = band.process (LaneBiquad::Lanes{left[i], right[i], 0.0f, 0.0f});
-        bandLeft[i] = bands[0];
-        bandRight[i] = bands[1];
+        const auto bands = band.process (PreciseStereoBiquad::Lanes{left[i], right[i]});
+        bandLeft[i] = float (bands[0]);
+        bandRight[i] = float (bands[1]);
     }
     if (!d.on)
     {

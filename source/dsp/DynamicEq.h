@@ -91,7 +91,7 @@ private:
     bool configured = false; // d and the band's coefficients hold lastSettings at this rate
     Derived d;
 
-    LaneBiquad band; // left and right in lanes 0 and 1
+    PreciseStereoBiquad band;
     float peak = 0.0f;
     float meanSquare = 0.0f;
     float slowDb = -60.0f;

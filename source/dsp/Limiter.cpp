@@ -70,8 +70,10 @@ void Limiter::reset() noexcept
     delay.clear();
     window.reset();
     truePeak.reset();
-    split1.reset();
-    split2.reset();
+    lowPass1.reset();
+    lowPass2.reset();
+    highPass1.reset();
+    highPass2.reset();
     detectorAllPass.reset();
     grDb = 0.0f;
     grLfDb = 0.0f;
@@ -125,11 +127,10 @@ void Limiter::buildCrossover (double frequency) noexcept
     const auto lp = BiquadCoefficients::lowPass (frequency, sampleRate, q);
     const auto hp = BiquadCoefficients::highPass (frequency, sampleRate, q);
     const auto ap = BiquadCoefficients::allPass (frequency, sampleRate, q);
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        split1.setCoefficients (lane, lane < 2 ? lp : hp);
-        split2.setCoefficients (lane, lane < 2 ? lp : hp);
-    }
+    lowPass1.setCoefficients (lp);
+    lowPass2.setCoefficients (lp);
+    highPass1.setCoefficients (hp);
+    highPass2.setCoefficients (hp);
     detectorAllPass.setCoefficients (ap);
 }
 
@@ -147,9 +148,9 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
         float detectedL = left[i], detectedR = right[i];
         if (lfSplitOn)
         {
-            const auto detected = detectorAllPass.process (LaneBiquad::Lanes{detectedL, detectedR, 0.0f, 0.0f});
-            detectedL = detected[0];
-            detectedR = detected[1];
+            const auto detected = detectorAllPass.process (PreciseStereoBiquad::Lanes{detectedL, detectedR});
+            detectedL = float (detected[0]);
+            detectedR = float (detected[1]);
         }
         levelDb[i] = truePeak.push (detectedL, detectedR);
     }
@@ -177,9 +178,11 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
         if (lfSplitOn)
         {
             const float low = lowGain[i];
-            const auto bands = split2.process (split1.process (LaneBiquad::Lanes{l, r, l, r}));
-            l = (bands[2] * gain + bands[0] * low) * outputGain;
-            r = (bands[3] * gain + bands[1] * low) * outputGain;
+            const PreciseStereoBiquad::Lanes x{l, r};
+            const auto lows = lowPass2.process (lowPass1.process (x));
+            const auto highs = highPass2.process (highPass1.process (x));
+            l = (float (highs[0]) * gain + float (lows[0]) * low) * outputGain;
+            r = (float (highs[1]) * gain + float (lows[1]) * low) * outputGain;
         }
         else
         {

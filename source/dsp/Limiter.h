@@ -88,12 +88,12 @@ private:
     StereoDelayLine delay;
     SlidingMaximum window;
     TruePeakInterpolator truePeak;
-    // The LF split, two sections in series: lanes 0 and 1 low-pass left and right, lanes 2 and 3 high-pass.
-    LaneBiquad split1, split2;
+    // The LF split: two low-pass sections in series for the bass band, two high-pass ones for the rest.
+    PreciseStereoBiquad lowPass1, lowPass2, highPass1, highPass2;
     // With the LF split on the output is the input through the split's all-pass response, so the detector
     // measures the input through the equivalent all-pass (lanes 0 and 1): its peaks are where the output's
     // will be.
-    LaneBiquad detectorAllPass;
+    PreciseStereoBiquad detectorAllPass;
     double crossoverHz = 0.0; // frequency the split and the detector's all-pass are built for
     float grDb = 0.0f;
     float grLfDb = 0.0f;

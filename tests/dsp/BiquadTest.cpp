@@ -66,8 +66,8 @@ TEST (Biquad, DesignsHaveTheirResponses)
 }
 
 // The limiter's detector stands in for its fourth-order Linkwitz-Riley split with one all-pass: the split's
-// two outputs summed are that all-pass, sample for sample within the float rounding of low-frequency sections
-// (a few thousandths of full scale, under 0.03 dB on a full-scale peak).
+// two outputs summed are that all-pass, sample for sample, within what storing the coefficients as floats moves
+// (under 0.002 of full scale, at 25 Hz and 96 kHz).
 TEST (Biquad, LinkwitzRileySumIsTheAllPass)
 {
     constexpr double q = 0.70710678118654752;
@@ -76,7 +76,7 @@ TEST (Biquad, LinkwitzRileySumIsTheAllPass)
         {
             const auto lp = BiquadCoefficients::lowPass (crossover, fs, q);
             const auto hp = BiquadCoefficients::highPass (crossover, fs, q);
-            Biquad lp1, lp2, hp1, hp2, ap;
+            PreciseStereoBiquad lp1, lp2, hp1, hp2, ap;
             lp1.setCoefficients (lp);
             lp2.setCoefficients (lp);
             hp1.setCoefficients (hp);
@@ -84,16 +84,58 @@ TEST (Biquad, LinkwitzRileySumIsTheAllPass)
             ap.setCoefficients (BiquadCoefficients::allPass (crossover, fs, q));
 
             std::uint32_t state = 0x1234567u;
-            float largestDifference = 0.0f;
+            double largestDifference = 0.0;
             for (int i = 0; i < (int)fs; ++i)
             {
                 state = state * 1664525u + 1013904223u;
                 const float x = float (state >> 8) / 8388608.0f - 1.0f + 0.5f * (float)std::sin (0.01 * i);
-                const float split = lp2.process (lp1.process (x)) + hp2.process (hp1.process (x));
-                largestDifference = std::max (largestDifference, std::abs (split - ap.process (x)));
+                const PreciseStereoBiquad::Lanes in{x, x};
+                const auto split = lp2.process (lp1.process (in)) + hp2.process (hp1.process (in));
+                largestDifference = std::max (largestDifference, std::abs (split[0] - ap.process (in)[0]));
             }
-            EXPECT_LT (largestDifference, 3.0e-3f) << fs << " Hz, crossover " << crossover << " Hz";
+            EXPECT_LT (largestDifference, 2.0e-3) << fs << " Hz, crossover " << crossover << " Hz";
         }
+}
+
+// The sections that may sit in the bass work in double: their rounding stays far under the signal, where float
+// sections leave it only about 70 dB under at 44 Hz. The reference works the same float coefficients in long
+// double.
+TEST (PreciseStereoBiquad, bassSectionsRoundFarUnderTheSignal)
+{
+    constexpr double q = BiquadCoefficients::kButterworthQ;
+    struct Case
+    {
+        const char* what;
+        BiquadCoefficients c;
+    };
+    const double fs = 96000.0; // the higher the rate, the closer the poles sit to 1
+    const Case cases[] = {
+        { "limiter split low-pass, 25 Hz", BiquadCoefficients::lowPass (25.0, fs, q) },
+        { "limiter split high-pass, 25 Hz", BiquadCoefficients::highPass (25.0, fs, q) },
+        { "limiter detector all-pass, 25 Hz", BiquadCoefficients::allPass (25.0, fs, q) },
+        { "compressor side-chain high-pass, 60 Hz", BiquadCoefficients::highPass (60.0, fs, q) },
+        { "dynamic EQ band, 20 Hz", BiquadCoefficients::bandPass (20.0, fs, 0.2) },
+    };
+    for (const auto& c : cases)
+    {
+        PreciseStereoBiquad section;
+        section.setCoefficients (c.c);
+        long double s1 = 0, s2 = 0;
+        double signal = 0.0, error = 0.0;
+        std::uint32_t state = 0x2468ace1u;
+        for (int i = 0; i < (int)fs * 2; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const float x = 0.3f * (float (state >> 8) / 8388608.0f - 1.0f) + 0.6f * (float)std::sin (2.0 * kPi * 41.0 * i / fs);
+            const long double y = (long double)c.c.b0 * x + s1;
+            s1 = (long double)c.c.b1 * x - (long double)c.c.a1 * y + s2;
+            s2 = (long double)c.c.b2 * x - (long double)c.c.a2 * y;
+            const double out = section.process (PreciseStereoBiquad::Lanes{x, -x})[0];
+            signal += double (y * y);
+            error += (out - double (y)) * (out - double (y));
+        }
+        EXPECT_GT (10.0 * std::log10 (signal / error), 140.0) << c.what;
+    }
 }
 
 // Each lane of a LaneBiquad must give exactly what a Biquad with the lane's coefficients gives: the engine's

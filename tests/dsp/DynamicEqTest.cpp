@@ -206,8 +206,9 @@ TEST (DynamicEq, tuneOutputsTheBandAlone)
             {
                 float l = in[i], r = -0.5f * in[i];
                 eq.processSample (l, r);
-                ASSERT_EQ (l, refL.process (in[i])) << "mode " << mode << " post " << post;
-                ASSERT_EQ (r, refR.process (-0.5f * in[i])) << "mode " << mode << " post " << post;
+                // The band works in double, the reference in float: they agree to float rounding at 1 kHz.
+                ASSERT_NEAR (l, refL.process (in[i]), 1.0e-5f) << "mode " << mode << " post " << post;
+                ASSERT_NEAR (r, refR.process (-0.5f * in[i]), 1.0e-5f) << "mode " << mode << " post " << post;
             }
             EXPECT_EQ (eq.deqGainDb(), 0.0f);
         }

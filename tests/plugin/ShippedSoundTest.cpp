@@ -66,19 +66,19 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
         int preset;
         std::uint64_t hash;
     } expected[] = {
-        { -1, 0x2589bff9def5fff2ull },
-        { 0, 0x2589bff9def5fff2ull },
-        { 1, 0xc7615c6a87ac99f8ull },
-        { 2, 0x411452ac221ff2c4ull },
-        { 3, 0x46ec6f2333fc0d19ull },
-        { 4, 0xa04a4d1ce5827079ull },
-        { 5, 0x929aa600f52478c3ull },
-        { 6, 0x1ce25db1645cbc58ull },
-        { 7, 0xaabdf9f5cc64c4d9ull },
-        { 8, 0x2ab43a8e3f63609bull },
-        { 9, 0x6cd0d86ec8c8f10dull },
-        { 10, 0x2d474ad1012e9e25ull },
-        { 11, 0x50703fc8886c3b27ull },
+        { -1, 0x386f148469248778ull },
+        { 0, 0x386f148469248778ull },
+        { 1, 0xd746ad44738149fcull },
+        { 2, 0x763daf3afbd40bd3ull },
+        { 3, 0xb335d6f5ad5c0b19ull },
+        { 4, 0xaeef826342a3e455ull },
+        { 5, 0x9628d004b00203f7ull },
+        { 6, 0xdacc1edcd460aca3ull },
+        { 7, 0xb18d5334a5632193ull },
+        { 8, 0x3af4ef42715ed83dull },
+        { 9, 0xe66f2b9a6f8994c2ull },
+        { 10, 0xb81d24a9ce596856ull },
+        { 11, 0xe91c673ed7fa82f5ull },
     };
     static_assert (std::size (expected) == kNumFactoryPresets + 1);
 
