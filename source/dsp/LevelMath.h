@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dsp/VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The engine's one home for level arithmetic: decibels and gains, loudness, one-pole smoothing and the
 // constant-slope ramps of the dynamics stages. Where two forms of the same conversion exist, each keeps the
@@ -10,17 +13,14 @@ struct LevelMath
 {
     // Four floats in one vector register (GCC and Clang vector extensions): the engine puts the left and right
     // channels side by side in lanes 0 and 1. Each lane's arithmetic is that of a plain float.
-    using Lanes = float __attribute__ ((vector_size (16)));
+    using Lanes = VectorMath::Lanes;
 
     // A non-finite sample counts as silence wherever the engine measures or processes it.
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
-    // Natural logarithms and exponentials: the base-10 forms cost about twice as much per sample.
+    // Natural logarithms and exponentials carry the per-sample conversions.
     static constexpr float kDbPerNeper = 8.6858896380650366f;   // 20 / ln(10)
     static constexpr float kNepersPerDb = 0.11512925464970229f; // ln(10) / 20
-
-    // 10^(dB / 20) per sample, through exp.
-    static float dbToGain (float db) noexcept { return std::exp (db * kNepersPerDb); }
 
     // 10^(dB / 20) for a setting, worked in double: the limiter's ceiling and trim, the compressor's FILL.
     static float settingDbToGain (float db) noexcept { return float (std::pow (10.0, db / 20.0)); }
@@ -28,14 +28,7 @@ struct LevelMath
     // 10^(dB / 20) worked in float, as Auto Level's ride and Level Match's trim are.
     static float dbToGainInFloat (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 
-    // 20 log10(max(1e-12, amplitude)) per sample, through log: the compressor's and the Dynamic EQ's
-    // detectors.
-    static float amplitudeToDb (float amplitude) noexcept
-    {
-        return kDbPerNeper * std::log (std::max (1.0e-12f, amplitude));
-    }
-
-    // The same through log2: the limiter's detector and its safety-clip reading.
+    // 20 log10(max(1e-12, amplitude)) through log2: the limiter's safety-clip reading.
     static float amplitudeToDbByLog2 (float amplitude) noexcept
     {
         return 6.02059991f * std::log2 (std::max (1.0e-12f, amplitude)); // 20 log10(2)
@@ -47,33 +40,24 @@ struct LevelMath
         return 20.0f * std::log10 (std::max (1.0e-12f, amplitude));
     }
 
-    // Level of a running mean square as the dB of its root: 20 log10(max(1e-12, sqrt(max(ms, 0)))),
-    // taken as 10 log10(max(1e-24, ms)).
-    static float meanSquareToDb (float meanSquare) noexcept
-    {
-        return 0.5f * kDbPerNeper * std::log (std::max (1.0e-24f, meanSquare));
-    }
-
-    // Block forms of the per-sample conversions above, for the stages' level passes; out may be in.
+    // The stages' per-sample conversions, over a block four samples at a time (out may be in), within a few ulp
+    // of the exact results.
+    // 20 log10(max(1e-12, amplitude)): the detectors' levels.
     static void amplitudesToDb (const float* in, float* out, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            out[i] = amplitudeToDb (in[i]);
+        inLanes (in, out, n, [] (Lanes a) { return kDbPerNeper * VectorMath::log (atLeast (a, 1.0e-12f)); });
     }
-    static void amplitudesToDbByLog2 (const float* in, float* out, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            out[i] = amplitudeToDbByLog2 (in[i]);
-    }
+    // The dB of the root of a running mean square: 20 log10(max(1e-12, sqrt(max(ms, 0)))), taken as
+    // 10 log10(max(1e-24, ms)).
     static void meanSquaresToDb (const float* in, float* out, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            out[i] = meanSquareToDb (in[i]);
+        inLanes (in, out, n,
+                 [] (Lanes ms) { return 0.5f * kDbPerNeper * VectorMath::log (atLeast (ms, 1.0e-24f)); });
     }
+    // 10^(dB / 20): the stages' gains.
     static void dbToGains (const float* in, float* out, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            out[i] = dbToGain (in[i]);
+        inLanes (in, out, n, [] (Lanes db) { return VectorMath::exp (db * kNepersPerDb); });
     }
 
     // BS.1770 loudness of a K-weighted mean power summed over the channels.
@@ -103,5 +87,30 @@ struct LevelMath
     static float rampTowards (float current, float target, float upRate, float downRate) noexcept
     {
         return target > current ? std::min (current + upRate, target) : std::max (current - downRate, target);
+    }
+
+private:
+    static Lanes atLeast (Lanes x, float floor) noexcept { return x < floor ? Lanes{} + floor : x; }
+
+    // Runs f over in, four floats at a time; a last partial group is padded with ones.
+    template <typename F>
+    static void inLanes (const float* in, float* out, int n, F f) noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Lanes x;
+            std::memcpy (&x, in + i, sizeof x);
+            x = f (x);
+            std::memcpy (out + i, &x, sizeof x);
+        }
+        if (i == n)
+            return;
+        Lanes x = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (int j = 0; i + j < n; ++j)
+            x[j] = in[i + j];
+        x = f (x);
+        for (int j = 0; i + j < n; ++j)
+            out[i + j] = x[j];
     }
 };

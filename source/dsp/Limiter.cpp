@@ -154,7 +154,7 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
         }
         levelDb[i] = truePeak.push (detectedL, detectedR);
     }
-    LevelMath::amplitudesToDbByLog2 (levelDb, levelDb, n);
+    LevelMath::amplitudesToDb (levelDb, levelDb, n);
 
     for (int i = 0; i < n; ++i)
         followReduction (i);

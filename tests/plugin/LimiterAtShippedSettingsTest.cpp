@@ -96,7 +96,7 @@ TEST (LimiterAtShippedSettings, GainAloneHoldsTheCeiling)
 
 // With the LF split off the limiter is exactly what it always was: the output of the whole torture set at the
 // defaults with LF-Attack 0 %, in each true-peak mode, hashes to the figure recorded before the split's
-// detector was added.
+// detector was added (recorded again once since, when the level conversions moved to four lanes at a time).
 TEST (LimiterAtShippedSettings, WithTheSplitOffTheOutputIsUnchanged)
 {
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a over the output's bits
@@ -124,5 +124,5 @@ TEST (LimiterAtShippedSettings, WithTheSplitOffTheOutputIsUnchanged)
                     mix (out.right[i]);
                 }
             }
-    EXPECT_EQ (hash, 0xb26b50a18d26be41ull) << "0x" << std::hex << hash;
+    EXPECT_EQ (hash, 0x2fe6b22b27bf4c77ull) << "0x" << std::hex << hash;
 }

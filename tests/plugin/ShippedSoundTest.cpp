@@ -66,19 +66,19 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
         int preset;
         std::uint64_t hash;
     } expected[] = {
-        { -1, 0x386f148469248778ull },
-        { 0, 0x386f148469248778ull },
-        { 1, 0xd746ad44738149fcull },
-        { 2, 0x763daf3afbd40bd3ull },
-        { 3, 0xb335d6f5ad5c0b19ull },
-        { 4, 0xaeef826342a3e455ull },
-        { 5, 0x9628d004b00203f7ull },
-        { 6, 0xdacc1edcd460aca3ull },
-        { 7, 0xb18d5334a5632193ull },
-        { 8, 0x3af4ef42715ed83dull },
-        { 9, 0xe66f2b9a6f8994c2ull },
-        { 10, 0xb81d24a9ce596856ull },
-        { 11, 0xe91c673ed7fa82f5ull },
+        { -1, 0x43df8042c41ea8e0ull },
+        { 0, 0x43df8042c41ea8e0ull },
+        { 1, 0x98a1fa0106592af2ull },
+        { 2, 0x6ecb1f9a35eb8f46ull },
+        { 3, 0xcfb64fa3e3e93665ull },
+        { 4, 0xafe3422168ad4c9aull },
+        { 5, 0x6af986447d9edfbdull },
+        { 6, 0x61f9d3a4633c0552ull },
+        { 7, 0xddea853e4b2965a2ull },
+        { 8, 0xe0ce793d97e94508ull },
+        { 9, 0xa7319862dddb91e4ull },
+        { 10, 0xad6b44873a83538dull },
+        { 11, 0xbdf02e03c636961eull },
     };
     static_assert (std::size (expected) == kNumFactoryPresets + 1);
 
