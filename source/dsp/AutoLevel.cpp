@@ -85,3 +85,22 @@ float AutoLevel::gainDb() const noexcept
 {
     return LevelMath::amplitudeToDbByLog10 (appliedGain);
 }
+
+void AutoLevel::measureBlock (const float* left, const float* right, int numSamples) noexcept
+{
+    // In runs that end where a measuring block closes, so the loop inside has no test.
+    for (int done = 0; done < numSamples;)
+    {
+        const int run = std::min (numSamples - done, std::max (1, blockLength - blockCount));
+        for (int i = done; i < done + run; ++i)
+        {
+            const auto k = kWeighting.process (left[i], right[i]);
+            const float kl = k[0], kr = k[1];
+            blockSum += double (kl) * kl + double (kr) * kr;
+        }
+        done += run;
+        blockCount += run;
+        if (blockCount >= blockLength)
+            closeBlock();
+    }
+}

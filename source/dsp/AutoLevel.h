@@ -50,6 +50,11 @@ public:
     // processSample over a block in place, sample by sample.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
     {
+        if (!on)
+        {
+            measureBlock (left, right, numSamples);
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             processSample (left[i], right[i]);
     }
@@ -65,6 +70,8 @@ public:
 
 private:
     void closeBlock() noexcept;
+    // What processBlock does while the ride is off: the measurement alone, so switching on starts settled.
+    void measureBlock (const float* left, const float* right, int numSamples) noexcept;
 
     bool on = false;
     float target = 0.0f, range = 0.0f, gate = 0.0f;

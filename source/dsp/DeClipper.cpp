@@ -132,3 +132,25 @@ float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
     memo.m1 = (p1 - a1) * memo.d;
     return cubicAt (memo, here);
 }
+
+void DeClipper::delayBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+{
+    // In runs short enough that no sample read is one written in the same run (the centre trails the newest
+    // sample by kCentreDelay) and that neither position wraps inside a run.
+    for (int done = 0; done < numSamples;)
+    {
+        const int write = writeIndex + 1 == kRingSize ? 0 : writeIndex + 1;
+        const int centre = wrap (write - kCentreDelay);
+        const int run = std::min ({numSamples - done, kCentreDelay, kRingSize - write, kRingSize - centre});
+        for (int i = 0; i < run; ++i)
+        {
+            ringL[write + i] = left[done + i];
+            ringR[write + i] = right[done + i];
+            left[done + i] = ringL[centre + i];
+            right[done + i] = ringR[centre + i];
+        }
+        writeIndex = write + run - 1;
+        centrePosition += run;
+        done += run;
+    }
+}

@@ -42,6 +42,11 @@ public:
     // processSample over a block in place, sample by sample.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
     {
+        if (!on)
+        {
+            delayBlock (left, right, numSamples);
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             processSample (left[i], right[i]);
     }
@@ -72,6 +77,8 @@ private:
     }
 
     float repair (const float* ring, int centre, float x, RunMemo& memo);
+    // What processBlock does while the stage is off: the ring moves on and the centre sample goes out as it is.
+    void delayBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
     float search (const float* ring, int centre, float x, RunMemo& memo) const;
     static float cubicAt (const RunMemo& memo, std::int64_t position);
 

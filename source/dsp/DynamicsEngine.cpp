@@ -122,12 +122,11 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
         float* const r = right + start;
 
         // The dry path takes the input as given; the chain takes it with non-finite samples as silence.
+        std::copy (l, l + n, dryLeft);
+        std::copy (r, r + n, dryRight);
+        dryDelay.exchangeBlock (dryLeft, dryRight, n);
         for (int i = 0; i < n; ++i)
         {
-            float dryL = l[i], dryR = r[i];
-            dryDelay.exchange (dryL, dryR);
-            dryLeft[i] = dryL;
-            dryRight[i] = dryR;
             l[i] = finiteOrZero (l[i]);
             r[i] = finiteOrZero (r[i]);
         }

@@ -159,10 +159,9 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     for (int i = 0; i < n; ++i)
         followReduction (i);
 
+    delay.exchangeBlock (left, right, n);
     if (!on)
     {
-        for (int i = 0; i < n; ++i)
-            delay.exchange (left[i], right[i]);
         publishedGrDb = 0.0f;
         return;
     }
@@ -173,7 +172,6 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     for (int i = 0; i < n; ++i)
     {
         float l = left[i], r = right[i];
-        delay.exchange (l, r);
         const float gain = wideGain[i];
         if (lfSplitOn)
         {

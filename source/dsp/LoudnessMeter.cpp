@@ -63,30 +63,34 @@ void LoudnessMeter::addSamples (const float* left, const float* right, int numSa
         return p;
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    // In runs that end at the next hop or where a ring position wraps, so the loop inside tests neither.
+    for (int i = 0; i < numSamples;)
     {
-        // A sample is finite exactly when its magnitude is at most the largest float (a NaN compares false).
-        const Lanes raw = {left[i], right[i], 0.0f, 0.0f};
-        const Lanes x = (Lanes) ((Bits) raw & 0x7fffffff) <= largest ? raw : Lanes{};
-        const Lanes k = kw.process (x);
-        const Pair y = {k[0], k[1]};
-        const Pair z = y * y;
+        const int run = std::min ({numSamples - i, hopCountdown, size - write, size - leaving, size - entering});
+        for (int j = 0; j < run; ++j)
+        {
+            // A sample is finite exactly when its magnitude is at most the largest float (a NaN compares false).
+            const Lanes raw = {left[i + j], right[i + j], 0.0f, 0.0f};
+            const Lanes x = (Lanes) ((Bits) raw & 0x7fffffff) <= largest ? raw : Lanes{};
+            const Lanes k = kw.process (x);
+            const Pair y = {k[0], k[1]};
+            const Pair z = y * y;
 
-        // Read what leaves each window before the new square takes its slot: the ring holds window + delay
-        // squares, so with a delayed reading the oldest, in the slot about to be written, leaves that window.
-        if (delay > 0)
-            ds += at (entering) - at (write);
-        s += z - at (leaving);
-        std::memcpy (ring + 2 * write, &z, sizeof z);
-        if (++write == size)
-            write = 0;
-        if (++leaving == size)
-            leaving = 0;
-        if (++entering == size)
-            entering = 0;
-        filled = std::min (filled + 1, window);
+            // Read what leaves each window before the new square takes its slot: the ring holds window + delay
+            // squares, so with a delayed reading the oldest, in the slot about to be written, leaves that window.
+            if (delay > 0)
+                ds += at (entering + j) - at (write + j);
+            s += z - at (leaving + j);
+            std::memcpy (ring + 2 * (write + j), &z, sizeof z);
+        }
+        i += run;
+        write = write + run == size ? 0 : write + run;
+        leaving = leaving + run == size ? 0 : leaving + run;
+        entering = entering + run == size ? 0 : entering + run;
+        filled = std::min (filled + run, window);
 
-        if (--hopCountdown > 0)
+        hopCountdown -= run;
+        if (hopCountdown > 0)
             continue;
         hopCountdown = hop;
         if (filled < window)

@@ -15,3 +15,24 @@ void StereoDelayLine::clear() noexcept
     std::fill (right.begin(), right.end(), 0.0f);
     index = 0;
 }
+
+void StereoDelayLine::exchangeBlock (float* __restrict l, float* __restrict r, int numSamples) noexcept
+{
+    // In runs that end where the line wraps, so the loop inside has no wrap to test.
+    const int size = length();
+    for (int done = 0; done < numSamples;)
+    {
+        const int run = std::min (numSamples - done, size - index);
+        float* const lineL = left.data() + index;
+        float* const lineR = right.data() + index;
+        float* const blockL = l + done;
+        float* const blockR = r + done;
+        for (int i = 0; i < run; ++i)
+        {
+            std::swap (lineL[i], blockL[i]);
+            std::swap (lineR[i], blockR[i]);
+        }
+        done += run;
+        index = index + run == size ? 0 : index + run;
+    }
+}

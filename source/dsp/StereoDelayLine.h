@@ -13,17 +13,9 @@ public:
     void clear() noexcept;
     int length() const noexcept { return (int)left.size(); }
 
-    // Returns the sample `length` positions back and stores the new one in its place.
-    void exchange (float& l, float& r) noexcept
-    {
-        const float oldL = left[(std::size_t)index], oldR = right[(std::size_t)index];
-        left[(std::size_t)index] = l;
-        right[(std::size_t)index] = r;
-        l = oldL;
-        r = oldR;
-        if (++index == (int)left.size())
-            index = 0;
-    }
+    // Replaces every sample of a block, in place, by the one `length` positions before it, and keeps the block
+    // for the next.
+    void exchangeBlock (float* __restrict l, float* __restrict r, int numSamples) noexcept;
 
 private:
     std::vector<float> left, right;
