@@ -133,6 +133,32 @@ void Compressor::detectorLevels (const float* peaks, float* meanSquaresInLevelsO
     }
 }
 
+void Compressor::staticReductions (const float* __restrict levels, float* __restrict reductions, int n) const noexcept
+{
+    // staticReductionDb's arithmetic, written without branches so that it runs four levels at a time.
+    if (!d.on || d.slope <= 0.0f)
+    {
+        std::fill (reductions, reductions + n, 0.0f);
+        return;
+    }
+    const float threshold = d.threshold, slope = d.slope;
+    if (d.knee <= 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            reductions[i] = levels[i] > threshold ? (levels[i] - threshold) * slope : 0.0f;
+        return;
+    }
+    const float kneeLow = d.kneeLow, kneeHigh = d.kneeLow + d.knee, kneeScale = d.kneeScale;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = levels[i];
+        const float u = x - kneeLow;
+        const float inKnee = u * u * kneeScale;
+        const float aboveKnee = (x - threshold) * slope;
+        reductions[i] = x <= kneeLow ? 0.0f : x >= kneeHigh ? aboveKnee : inKnee;
+    }
+}
+
 void Compressor::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
 {
     if (!d.on)
@@ -183,9 +209,13 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
         }
     }
     detectorLevels (linkedPeak, linkedLevel, n);
+    staticReductions (linkedLevel, linkedTarget, n);
     if (!d.fullyLinked)
         for (int c = 0; c < 2; ++c)
+        {
             detectorLevels (channelPeak[c], channelLevel[c], n);
+            staticReductions (channelLevel[c], channelTarget[c], n);
+        }
 
     // The reduction ramps: the one part that follows its own past. Each leaves its gain in dB for the gain
     // pass.
@@ -202,8 +232,7 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
         if (d.envOn)
             release /= 1.0f + 4.0f * d.env * bassShare[i];
 
-        linked.grDb =
-            LevelMath::rampTowards (linked.grDb, staticReductionDb (linkedLevel[i]), d.attackRate, release);
+        linked.grDb = LevelMath::rampTowards (linked.grDb, linkedTarget[i], d.attackRate, release);
         if (d.fullyLinked)
         {
             gain[0][i] = d.makeUpDb - linked.grDb;
@@ -214,8 +243,7 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
         for (int c = 0; c < 2; ++c)
         {
             auto& det = channel[c];
-            det.grDb =
-                LevelMath::rampTowards (det.grDb, staticReductionDb (channelLevel[c][i]), d.attackRate, release);
+            det.grDb = LevelMath::rampTowards (det.grDb, channelTarget[c][i], d.attackRate, release);
             effective[c] = (1.0f - d.link) * det.grDb + d.link * linked.grDb;
             gain[c][i] = d.makeUpDb - effective[c];
         }

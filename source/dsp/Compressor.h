@@ -85,6 +85,8 @@ private:
     void followDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
     // Turns a piece's detector readings into its blended level in dB, in place of the mean squares.
     void detectorLevels (const float* peaks, float* meanSquaresInLevelsOut, int n) noexcept;
+    // staticReductionDb over a piece's levels.
+    void staticReductions (const float* __restrict levels, float* __restrict reductions, int n) const noexcept;
 
     double sampleRate = 48000.0;
     Settings lastSettings;
@@ -107,6 +109,8 @@ private:
     alignas (16) float linkedLevel[kStageBlock]{};
     alignas (16) float channelPeak[2][kStageBlock]{};
     alignas (16) float channelLevel[2][kStageBlock]{};
+    alignas (16) float linkedTarget[kStageBlock]{}; // the static curve's reduction for each level
+    alignas (16) float channelTarget[2][kStageBlock]{};
     alignas (16) float bassShare[kStageBlock]{};
     alignas (16) float peakDb[kStageBlock]{};
     alignas (16) float gain[2][kStageBlock]{};

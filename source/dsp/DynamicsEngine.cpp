@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +18,28 @@ inline float finiteOrZero (float x)
 }
 
 constexpr float kClipLampDb = -0.05f;
+
+// The smallest amplitude whose level in dB (as the meters take it) is above `db`: comparing a block's largest
+// magnitude with it lights the lamps exactly as comparing its level would, without a logarithm per block.
+float smallestAmplitudeAbove (float db)
+{
+    std::uint32_t low = 0, high = 0x7f800000u; // from +0 to +infinity, in the order of their bits
+    while (low < high)
+    {
+        const std::uint32_t middle = low + (high - low) / 2;
+        float amplitude;
+        std::memcpy (&amplitude, &middle, sizeof amplitude);
+        if (LevelMath::amplitudeToDbByLog10 (amplitude) > db)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    float amplitude;
+    std::memcpy (&amplitude, &low, sizeof amplitude);
+    return amplitude;
+}
+
+const float kClipLampAmplitude = smallestAmplitudeAbove (kClipLampDb);
 } // namespace
 
 DynamicsEngine::DynamicsEngine()
@@ -202,9 +226,9 @@ void DynamicsEngine::latchClipLamps()
     // sample early in a long block is not lost to the decay of the peak envelope.
     for (int c = 0; c < 2; ++c)
     {
-        if (inMeters[c].blockMaxDb() > kClipLampDb)
+        if (inMeters[c].blockMax >= kClipLampAmplitude)
             clipLatches[c].store (true, std::memory_order_relaxed);
-        if (outMeters[c].blockMaxDb() > kClipLampDb)
+        if (outMeters[c].blockMax >= kClipLampAmplitude)
             clipLatches[2 + c].store (true, std::memory_order_relaxed);
         record.clipInLatched[c] = clipLatches[c].load (std::memory_order_relaxed);
         record.clipOutLatched[c] = clipLatches[2 + c].load (std::memory_order_relaxed);

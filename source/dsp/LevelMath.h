@@ -54,10 +54,17 @@ struct LevelMath
         inLanes (in, out, n,
                  [] (Lanes ms) { return 0.5f * kDbPerNeper * VectorMath::log (atLeast (ms, 1.0e-24f)); });
     }
-    // 10^(dB / 20): the stages' gains.
+    // 10^(dB / 20): the stages' gains. Four gains of 0 dB, a stage at rest, are taken as the exact 1 they give.
     static void dbToGains (const float* in, float* out, int n) noexcept
     {
-        inLanes (in, out, n, [] (Lanes db) { return VectorMath::exp (db * kNepersPerDb); });
+        inLanes (in, out, n,
+                 [] (Lanes db)
+                 {
+                     const auto zero = db == 0.0f;
+                     if (zero[0] & zero[1] & zero[2] & zero[3])
+                         return Lanes{1.0f, 1.0f, 1.0f, 1.0f};
+                     return VectorMath::exp (db * kNepersPerDb);
+                 });
     }
 
     // BS.1770 loudness of a K-weighted mean power summed over the channels.

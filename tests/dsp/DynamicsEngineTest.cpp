@@ -1,4 +1,5 @@
 #include "dsp/DynamicsEngine.h"
+#include "dsp/LevelMath.h"
 #include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -211,8 +212,16 @@ TEST_F (EngineTest, ClipLampsLatchOnAFullScaleSampleAnywhereInTheBlock)
         int position;
         bool latches;
     };
+    // The lamp's edge: the first amplitude whose level, as the meters take it, is above -0.05 dBFS.
+    float firstAbove = 0.994f;
+    while (LevelMath::amplitudeToDbByLog10 (firstAbove) <= -0.05f)
+        firstAbove = std::nextafter (firstAbove, 2.0f);
+    const float lastBelow = std::nextafter (firstAbove, 0.0f);
+
     for (auto c : {Case{"full scale first of 512", 1.0f, 0, true}, Case{"full scale last", -1.0f, 511, true},
-                   Case{"0.99 first", 0.99f, 0, false}, Case{"0.995 middle", 0.995f, 200, true}})
+                   Case{"0.99 first", 0.99f, 0, false}, Case{"0.995 middle", 0.995f, 200, true},
+                   Case{"last amplitude at -0.05 dBFS", -lastBelow, 300, false},
+                   Case{"first amplitude above -0.05 dBFS", -firstAbove, 300, true}})
     {
         prepare (48000.0);
         auto s = allStagesOff();
