@@ -34,10 +34,10 @@ struct LevelMath
         return 6.02059991f * std::log2 (std::max (1.0e-12f, amplitude)); // 20 log10(2)
     }
 
-    // The same through log10: the level meters and Auto Level's published gain.
+    // 20 log10(max(1e-12, amplitude)) through log: the level meters' readings and Auto Level's published gain.
     static float amplitudeToDbByLog10 (float amplitude) noexcept
     {
-        return 20.0f * std::log10 (std::max (1.0e-12f, amplitude));
+        return kDbPerNeper * std::log (std::max (1.0e-12f, amplitude));
     }
 
     // The stages' per-sample conversions, over a block four samples at a time (out may be in), within a few ulp
@@ -60,8 +60,10 @@ struct LevelMath
         inLanes (in, out, n,
                  [] (Lanes db)
                  {
-                     const auto zero = db == 0.0f;
-                     if (zero[0] & zero[1] & zero[2] & zero[3])
+                     // All four lanes' comparison masks set, tested as two 64-bit halves.
+                     using Halves = unsigned long long __attribute__ ((vector_size (16)));
+                     const auto zero = (Halves) (db == 0.0f);
+                     if ((zero[0] & zero[1]) == ~0ull)
                          return Lanes{1.0f, 1.0f, 1.0f, 1.0f};
                      return VectorMath::exp (db * kNepersPerDb);
                  });
