@@ -113,6 +113,7 @@ void Limiter::configure (const Settings& s) noexcept
 
     dynReleaseOn = s.dynRelease > kOffBelow;
     dynRelease = s.dynRelease;
+    denseReleaseRate = releaseRate / (1.0f + kMaxReleaseSlowdown * dynRelease); // the slowest, at full weight
     slowRiseCoefficient = LevelMath::onePole (kSlowLevelRiseSeconds, fs);
     slowFallCoefficient =
         LevelMath::onePole (kSlowLevelFallSeconds + kSlowLevelFallSecondsPerAmount * s.dynRelease, fs);
@@ -157,6 +158,8 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     LevelMath::amplitudesToDb (levelDb, levelDb, n);
 
     for (int i = 0; i < n; ++i)
+        measureNeed (i);
+    for (int i = 0; i < n; ++i)
         followReduction (i);
 
     delay.exchangeBlock (left, right, n);
@@ -198,26 +201,44 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     publishedGrDb = grDb;
 }
 
-// The reduction for sample i of the piece, from its level: the one part of the limiter that follows its own
-// past. The ceiling (less the trim) always wins over the threshold. Leaves the wide and the bass band's gain
-// in dB for the gain pass.
-__attribute__ ((always_inline)) inline void Limiter::followReduction (int i) noexcept
+// What sample i of the piece needs reduced, from its level alone: the largest need in the look-ahead window
+// and, for the dynamic release, how dense the programme is. The ceiling (less the trim) always wins over the
+// threshold.
+__attribute__ ((always_inline)) inline void Limiter::measureNeed (int i) noexcept
 {
     const float level = levelDb[i];
     const float needDb = std::max (level - ceilingLessTrimDb, std::max (level - thresholdDb, 0.0f));
-    const float windowMaxDb = window.push (needDb);
-
-    float release = releaseRate;
+    windowMaxDb[i] = window.push (needDb);
     if (dynReleaseOn)
     {
         slowLevelDb += (level - slowLevelDb) * (level > slowLevelDb ? slowRiseCoefficient : slowFallCoefficient);
-        const float density = std::clamp ((slowLevelDb - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
-        const float depth = std::clamp (grDb * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
-        const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * density, 0.0f, 1.0f);
-        release /= 1.0f + kMaxReleaseSlowdown * dynRelease * weight;
+        density[i] = std::clamp ((slowLevelDb - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
+    }
+}
+
+// The reduction for sample i of the piece: the one part of the limiter that follows its own past. Leaves the
+// wide and the bass band's gain in dB for the gain pass.
+__attribute__ ((always_inline)) inline void Limiter::followReduction (int i) noexcept
+{
+    float release = releaseRate;
+    if (dynReleaseOn)
+    {
+        // Only a partly dense passage lets the reduction's own depth slow the release; with none or full
+        // density the rate is fixed, which keeps the division out of the chain from sample to sample.
+        const float dense = density[i];
+        if (dense >= 1.0f)
+        {
+            release = denseReleaseRate;
+        }
+        else if (dense > 0.0f)
+        {
+            const float depth = std::clamp (grDb * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
+            const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * dense, 0.0f, 1.0f);
+            release /= 1.0f + kMaxReleaseSlowdown * dynRelease * weight;
+        }
     }
 
-    grDb = LevelMath::rampTowards (grDb, windowMaxDb, attackRate, release);
+    grDb = LevelMath::rampTowards (grDb, windowMaxDb[i], attackRate, release);
     grLfDb = lfSplitOn ? grLfDb + (grDb - grLfDb) * lfCoefficient : grDb;
     wideGain[i] = -grDb;
     lowGain[i] = -grLfDb;

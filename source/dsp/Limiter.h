@@ -57,6 +57,7 @@ public:
 private:
     // At most kStageBlock samples: detection, the reduction, then the gains.
     void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
+    void measureNeed (int i) noexcept;
     void followReduction (int i) noexcept;
     void applySafetyClip (float& left, float& right) noexcept;
     // Designs the LF split and the detector's all-pass for a crossover frequency; only when it changes.
@@ -80,6 +81,7 @@ private:
     float attackRate = 0.0f;  // dB per sample
     float releaseRate = 0.0f; // dB per sample
     float dynRelease = 0.0f;
+    float denseReleaseRate = 0.0f; // releaseRate at full density and weight
     float lfCoefficient = 1.0f;
     float slowRiseCoefficient = 0.0f;
     float slowFallCoefficient = 0.0f;
@@ -103,6 +105,8 @@ private:
 
     // Scratch for one piece: the detected level in dB; the gains, in dB and then linear.
     alignas (16) float levelDb[kStageBlock]{};
+    alignas (16) float windowMaxDb[kStageBlock]{}; // the largest need in the look-ahead window, dB
+    alignas (16) float density[kStageBlock]{};     // for the dynamic release, 0 to 1
     alignas (16) float wideGain[kStageBlock]{};
     alignas (16) float lowGain[kStageBlock]{};
 };
