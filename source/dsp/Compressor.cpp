@@ -172,42 +172,54 @@ void Compressor::processBlock (float* __restrict left, float* __restrict right, 
 
 void Compressor::processPiece (float* __restrict left, float* __restrict right, int n) noexcept
 {
+    // The running state is copied into locals for each pass and back after it: the scratch arrays are members
+    // too, so the compiler would otherwise store every state variable on every sample.
+
     // Detection reads nothing but the input, so it runs over the piece first: the side-chain, the detectors
     // and, from them, each sample's level and how much bass (ENV) slows the release.
+    auto hpf = sideChainHpf, envFilter = envLowPass;
+    float envelope = lfEnvelope;
+    Detector linkedNow = linked, channelNow[2] = {channel[0], channel[1]};
     for (int i = 0; i < n; ++i)
     {
         float sL = left[i], sR = right[i];
         if (d.hpfOn)
         {
-            const auto s = sideChainHpf.process (PreciseStereoBiquad::Lanes{sL, sR});
+            const auto s = hpf.process (PreciseStereoBiquad::Lanes{sL, sR});
             sL = float (s[0]);
             sR = float (s[1]);
         }
         if (d.envOn)
         {
-            const auto low = envLowPass.process (PreciseStereoBiquad::Lanes{sL, sR});
+            const auto low = envFilter.process (PreciseStereoBiquad::Lanes{sL, sR});
             const float lL = float (low[0]), lR = float (low[1]);
             sL -= d.env * lL;
             sR -= d.env * lR;
-            lfEnvelope += ((std::abs (lL) + std::abs (lR)) * 0.5f - lfEnvelope) * d.envCoeff;
+            envelope += ((std::abs (lL) + std::abs (lR)) * 0.5f - envelope) * d.envCoeff;
         }
 
-        followDetector (linked, std::max (std::abs (sL), std::abs (sR)), (sL * sL + sR * sR) * 0.5f);
-        linkedPeak[i] = linked.peak;
-        linkedLevel[i] = linked.meanSquare;
+        followDetector (linkedNow, std::max (std::abs (sL), std::abs (sR)), (sL * sL + sR * sR) * 0.5f);
+        linkedPeak[i] = linkedNow.peak;
+        linkedLevel[i] = linkedNow.meanSquare;
         if (d.envOn)
-            bassShare[i] = std::clamp (lfEnvelope / (linked.peak + 1.0e-6f), 0.0f, 1.0f);
+            bassShare[i] = std::clamp (envelope / (linkedNow.peak + 1.0e-6f), 0.0f, 1.0f);
 
         if (!d.fullyLinked)
         {
-            followDetector (channel[0], std::abs (sL), sL * sL);
-            followDetector (channel[1], std::abs (sR), sR * sR);
-            channelPeak[0][i] = channel[0].peak;
-            channelPeak[1][i] = channel[1].peak;
-            channelLevel[0][i] = channel[0].meanSquare;
-            channelLevel[1][i] = channel[1].meanSquare;
+            followDetector (channelNow[0], std::abs (sL), sL * sL);
+            followDetector (channelNow[1], std::abs (sR), sR * sR);
+            channelPeak[0][i] = channelNow[0].peak;
+            channelPeak[1][i] = channelNow[1].peak;
+            channelLevel[0][i] = channelNow[0].meanSquare;
+            channelLevel[1][i] = channelNow[1].meanSquare;
         }
     }
+    sideChainHpf = hpf;
+    envLowPass = envFilter;
+    lfEnvelope = envelope;
+    linked = linkedNow;
+    channel[0] = channelNow[0];
+    channel[1] = channelNow[1];
     detectorLevels (linkedPeak, linkedLevel, n);
     staticReductions (linkedLevel, linkedTarget, n);
     if (!d.fullyLinked)
@@ -217,38 +229,54 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
             staticReductions (channelLevel[c], channelTarget[c], n);
         }
 
-    // The reduction ramps: the one part that follows its own past. Each leaves its gain in dB for the gain
-    // pass.
+    // Dense programme (LT-INT) and bass (ENV) slow the release; both read the detection alone.
+    float longTerm = longTermDb;
     for (int i = 0; i < n; ++i)
     {
-        // Dense programme (LT-INT) and bass (ENV) slow the release.
-        float release = d.releaseRate;
+        float rate = d.releaseRate;
         if (d.ltOn)
         {
-            LevelMath::follow (longTermDb, linkedLevel[i], d.ltRiseCoeff, d.ltFallCoeff);
-            const float y = std::clamp ((longTermDb - d.threshold) / 12.0f, 0.0f, 1.0f);
-            release /= 1.0f + 6.0f * d.ltInt * y;
+            LevelMath::follow (longTerm, linkedLevel[i], d.ltRiseCoeff, d.ltFallCoeff);
+            const float y = std::clamp ((longTerm - d.threshold) / 12.0f, 0.0f, 1.0f);
+            rate /= 1.0f + 6.0f * d.ltInt * y;
         }
         if (d.envOn)
-            release /= 1.0f + 4.0f * d.env * bassShare[i];
-
-        linked.grDb = LevelMath::rampTowards (linked.grDb, linkedTarget[i], d.attackRate, release);
-        if (d.fullyLinked)
-        {
-            gain[0][i] = d.makeUpDb - linked.grDb;
-            continue;
-        }
-
-        float effective[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            auto& det = channel[c];
-            det.grDb = LevelMath::rampTowards (det.grDb, channelTarget[c][i], d.attackRate, release);
-            effective[c] = (1.0f - d.link) * det.grDb + d.link * linked.grDb;
-            gain[c][i] = d.makeUpDb - effective[c];
-        }
-        publishedGrDb = std::max (effective[0], effective[1]);
+            rate /= 1.0f + 4.0f * d.env * bassShare[i];
+        releaseRate[i] = rate;
     }
+    longTermDb = longTerm;
+
+    // The reduction ramps: the one part that follows its own past. Each leaves its gain in dB for the gain
+    // pass.
+    float linkedGr = linked.grDb;
+    if (d.fullyLinked)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
+            gain[0][i] = d.makeUpDb - linkedGr;
+        }
+    }
+    else
+    {
+        float channelGr[2] = {channel[0].grDb, channel[1].grDb};
+        for (int i = 0; i < n; ++i)
+        {
+            linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
+            float effective[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                channelGr[c] =
+                    LevelMath::rampTowards (channelGr[c], channelTarget[c][i], d.attackRate, releaseRate[i]);
+                effective[c] = (1.0f - d.link) * channelGr[c] + d.link * linkedGr;
+                gain[c][i] = d.makeUpDb - effective[c];
+            }
+            publishedGrDb = std::max (effective[0], effective[1]);
+        }
+        channel[0].grDb = channelGr[0];
+        channel[1].grDb = channelGr[1];
+    }
+    linked.grDb = linkedGr;
 
     if (d.fullyLinked)
     {

@@ -103,8 +103,8 @@ private:
     float publishedGrDb = 0.0f;
 
     // Scratch for one piece. The linked detector's peak and level (its mean square until the level pass), the
-    // unlinked channels' likewise, the ENV share of each sample, and the gains (in dB, then linear; channel 0
-    // alone while fully linked).
+    // unlinked channels' likewise, the ENV share and release rate of each sample, and the gains (in dB, then
+    // linear; channel 0 alone while fully linked).
     alignas (16) float linkedPeak[kStageBlock]{};
     alignas (16) float linkedLevel[kStageBlock]{};
     alignas (16) float channelPeak[2][kStageBlock]{};
@@ -112,6 +112,7 @@ private:
     alignas (16) float linkedTarget[kStageBlock]{}; // the static curve's reduction for each level
     alignas (16) float channelTarget[2][kStageBlock]{};
     alignas (16) float bassShare[kStageBlock]{};
+    alignas (16) float releaseRate[kStageBlock]{}; // dB per sample, after LT-INT and ENV
     alignas (16) float peakDb[kStageBlock]{};
     alignas (16) float gain[2][kStageBlock]{};
 };

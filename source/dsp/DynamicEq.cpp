@@ -132,10 +132,10 @@ float DynamicEq::dynamicTargetDb (float level) const noexcept
     return std::clamp (share * d.gain, -d.limit, d.limit);
 }
 
-float DynamicEq::detectorLevelDb (float peakDb, float rmsDb) const noexcept
+float DynamicEq::detectorLevelDb (float peakDb, float rmsDb, float slowLevelDb) const noexcept
 {
     // AUTO: peak-weighted on quiet programme, pure RMS from 12 dB above the threshold.
-    const float blend = d.autoBlend ? 0.35f + 0.65f * slowLevelShare (slowDb, d.threshold) : d.blend;
+    const float blend = d.autoBlend ? 0.35f + 0.65f * slowLevelShare (slowLevelDb, d.threshold) : d.blend;
     float level = blend * rmsDb;
     if (blend < 1.0f)
         level += (1.0f - blend) * peakDb;
@@ -149,13 +149,18 @@ void DynamicEq::processBlock (float* __restrict left, float* __restrict right, i
 
 void DynamicEq::processPiece (float* __restrict left, float* __restrict right, int n) noexcept
 {
+    // The running state is copied into locals for each pass and back after it: the scratch arrays are members
+    // too, so the compiler would otherwise store every state variable on every sample.
+
     // The band-pass runs even while the stage is off, so switching on starts from a settled filter.
+    auto bandPass = band;
     for (int i = 0; i < n; ++i)
     {
-        const auto bands = band.process (PreciseStereoBiquad::Lanes{left[i], right[i]});
+        const auto bands = bandPass.process (PreciseStereoBiquad::Lanes{left[i], right[i]});
         bandLeft[i] = float (bands[0]);
         bandRight[i] = float (bands[1]);
     }
+    band = bandPass;
     if (!d.on)
     {
         gainDb = 0.0f;
@@ -166,14 +171,17 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
     // The detector reads nothing but the input (or the band), so it runs over the piece before the gain ramp.
     const float* const sourceLeft = d.post ? bandLeft : left;
     const float* const sourceRight = d.post ? bandRight : right;
+    float peakNow = peak, meanSquareNow = meanSquare;
     for (int i = 0; i < n; ++i)
     {
         const float a = std::abs (sourceLeft[i]), b = std::abs (sourceRight[i]);
-        LevelMath::follow (peak, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
-        meanSquare += ((a * a + b * b) * 0.5f - meanSquare) * d.rmsCoeff;
-        peakLevel[i] = peak;
-        rmsLevel[i] = meanSquare;
+        LevelMath::follow (peakNow, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
+        meanSquareNow += ((a * a + b * b) * 0.5f - meanSquareNow) * d.rmsCoeff;
+        peakLevel[i] = peakNow;
+        rmsLevel[i] = meanSquareNow;
     }
+    peak = peakNow;
+    meanSquare = meanSquareNow;
     LevelMath::meanSquaresToDb (rmsLevel, rmsLevel, n);
 
     // With no gain to give, a dynamic mode aims at 0 dB whatever the level, so the level is not taken.
@@ -182,25 +190,29 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
         LevelMath::amplitudesToDb (peakLevel, peakLevel, n);
 
     // The gain ramp, the one part that follows its own past; it leaves the band's gain in dB for the gain pass.
+    float slow = slowDb, target = targetDb, gain = gainDb;
     for (int i = 0; i < n; ++i)
     {
-        LevelMath::follow (slowDb, rmsLevel[i], d.slowRiseCoeff, d.slowFallCoeff);
+        LevelMath::follow (slow, rmsLevel[i], d.slowRiseCoeff, d.slowFallCoeff);
         if (d.tune)
             continue;
         if (d.mode == manual)
-            targetDb = d.manualTarget;
+            target = d.manualTarget;
         else
-            targetDb = followsLevel ? dynamicTargetDb (detectorLevelDb (peakLevel[i], rmsLevel[i])) : 0.0f;
+            target = followsLevel ? dynamicTargetDb (detectorLevelDb (peakLevel[i], rmsLevel[i], slow)) : 0.0f;
 
         // Moving away from 0 dB is the attack, for boosts and cuts alike.
         float rate = d.releaseRate;
         if (d.autoReleaseOn)
-            rate /= 1.0f + 4.0f * slowLevelShare (slowDb, d.threshold);
-        if (std::abs (targetDb) > std::abs (gainDb))
+            rate /= 1.0f + 4.0f * slowLevelShare (slow, d.threshold);
+        if (std::abs (target) > std::abs (gain))
             rate = d.attackRate;
-        gainDb += std::clamp (targetDb - gainDb, -rate, rate);
-        bandGain[i] = gainDb;
+        gain += std::clamp (target - gain, -rate, rate);
+        bandGain[i] = gain;
     }
+    slowDb = slow;
+    targetDb = target;
+    gainDb = gain;
 
     if (d.tune)
     {

@@ -83,8 +83,8 @@ public:
 private:
     // At most kStageBlock samples: the band, the detector, the gain ramp, then the gains.
     void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
-    // The detector's blended peak/RMS level in dB, with the slow level as it stands after this sample.
-    float detectorLevelDb (float peakDb, float rmsDb) const noexcept;
+    // The detector's blended peak/RMS level in dB, given the slow level as it stands after this sample.
+    float detectorLevelDb (float peakDb, float rmsDb, float slowLevelDb) const noexcept;
 
     double sampleRate = 48000.0;
     Settings lastSettings;

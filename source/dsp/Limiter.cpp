@@ -142,25 +142,36 @@ void Limiter::processBlock (float* __restrict left, float* __restrict right, int
 
 void Limiter::processPiece (float* __restrict left, float* __restrict right, int n) noexcept
 {
+    // The running state is copied into locals for each pass and back after it: the scratch arrays are members
+    // too, so the compiler would otherwise store every state variable on every sample.
+
     // Detection reads nothing but the input, so it runs over the piece first: the peak each sample needs
     // reduced, measured on the waveform the gain will be applied to, then its level in dB.
+    auto allPass = detectorAllPass;
     for (int i = 0; i < n; ++i)
     {
         float detectedL = left[i], detectedR = right[i];
         if (lfSplitOn)
         {
-            const auto detected = detectorAllPass.process (PreciseStereoBiquad::Lanes{detectedL, detectedR});
+            const auto detected = allPass.process (PreciseStereoBiquad::Lanes{detectedL, detectedR});
             detectedL = float (detected[0]);
             detectedR = float (detected[1]);
         }
         levelDb[i] = truePeak.push (detectedL, detectedR);
     }
+    detectorAllPass = allPass;
     LevelMath::amplitudesToDb (levelDb, levelDb, n);
 
+    float slowLevel = slowLevelDb;
     for (int i = 0; i < n; ++i)
-        measureNeed (i);
+        measureNeed (i, slowLevel);
+    slowLevelDb = slowLevel;
+
+    float wide = grDb, low = grLfDb;
     for (int i = 0; i < n; ++i)
-        followReduction (i);
+        followReduction (i, wide, low);
+    grDb = wide;
+    grLfDb = low;
 
     delay.exchangeBlock (left, right, n);
     if (!on)
@@ -172,18 +183,20 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     LevelMath::dbToGains (wideGain, wideGain, n);
     if (lfSplitOn)
         LevelMath::dbToGains (lowGain, lowGain, n);
+    auto low1 = lowPass1, low2 = lowPass2, high1 = highPass1, high2 = highPass2;
+    float clipReading = safetyClipReadingDb;
     for (int i = 0; i < n; ++i)
     {
         float l = left[i], r = right[i];
         const float gain = wideGain[i];
         if (lfSplitOn)
         {
-            const float low = lowGain[i];
+            const float lowBandGain = lowGain[i];
             const PreciseStereoBiquad::Lanes x{l, r};
-            const auto lows = lowPass2.process (lowPass1.process (x));
-            const auto highs = highPass2.process (highPass1.process (x));
-            l = (float (highs[0]) * gain + float (lows[0]) * low) * outputGain;
-            r = (float (highs[1]) * gain + float (lows[1]) * low) * outputGain;
+            const auto lows = low2.process (low1.process (x));
+            const auto highs = high2.process (high1.process (x));
+            l = (float (highs[0]) * gain + float (lows[0]) * lowBandGain) * outputGain;
+            r = (float (highs[1]) * gain + float (lows[1]) * lowBandGain) * outputGain;
         }
         else
         {
@@ -192,33 +205,38 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
         }
 
         if (safeClip)
-            applySafetyClip (l, r);
+            applySafetyClip (l, r, clipReading);
         else
-            safetyClipReadingDb *= kSafetyClipDecay;
+            clipReading *= kSafetyClipDecay;
         left[i] = l;
         right[i] = r;
     }
+    lowPass1 = low1;
+    lowPass2 = low2;
+    highPass1 = high1;
+    highPass2 = high2;
+    safetyClipReadingDb = clipReading;
     publishedGrDb = grDb;
 }
 
 // What sample i of the piece needs reduced, from its level alone: the largest need in the look-ahead window
 // and, for the dynamic release, how dense the programme is. The ceiling (less the trim) always wins over the
 // threshold.
-__attribute__ ((always_inline)) inline void Limiter::measureNeed (int i) noexcept
+__attribute__ ((always_inline)) inline void Limiter::measureNeed (int i, float& slowLevel) noexcept
 {
     const float level = levelDb[i];
     const float needDb = std::max (level - ceilingLessTrimDb, std::max (level - thresholdDb, 0.0f));
     windowMaxDb[i] = window.push (needDb);
     if (dynReleaseOn)
     {
-        slowLevelDb += (level - slowLevelDb) * (level > slowLevelDb ? slowRiseCoefficient : slowFallCoefficient);
-        density[i] = std::clamp ((slowLevelDb - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
+        slowLevel += (level - slowLevel) * (level > slowLevel ? slowRiseCoefficient : slowFallCoefficient);
+        density[i] = std::clamp ((slowLevel - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
     }
 }
 
 // The reduction for sample i of the piece: the one part of the limiter that follows its own past. Leaves the
 // wide and the bass band's gain in dB for the gain pass.
-__attribute__ ((always_inline)) inline void Limiter::followReduction (int i) noexcept
+__attribute__ ((always_inline)) inline void Limiter::followReduction (int i, float& wide, float& low) noexcept
 {
     float release = releaseRate;
     if (dynReleaseOn)
@@ -232,20 +250,21 @@ __attribute__ ((always_inline)) inline void Limiter::followReduction (int i) noe
         }
         else if (dense > 0.0f)
         {
-            const float depth = std::clamp (grDb * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
+            const float depth = std::clamp (wide * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
             const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * dense, 0.0f, 1.0f);
             release /= 1.0f + kMaxReleaseSlowdown * dynRelease * weight;
         }
     }
 
-    grDb = LevelMath::rampTowards (grDb, windowMaxDb[i], attackRate, release);
-    grLfDb = lfSplitOn ? grLfDb + (grDb - grLfDb) * lfCoefficient : grDb;
-    wideGain[i] = -grDb;
-    lowGain[i] = -grLfDb;
+    wide = LevelMath::rampTowards (wide, windowMaxDb[i], attackRate, release);
+    low = lfSplitOn ? low + (wide - low) * lfCoefficient : wide;
+    wideGain[i] = -wide;
+    lowGain[i] = -low;
 }
 
 // Compiled into the gain pass's loop.
-__attribute__ ((always_inline)) inline void Limiter::applySafetyClip (float& left, float& right) noexcept
+__attribute__ ((always_inline)) inline void Limiter::applySafetyClip (float& left, float& right,
+                                                                     float& reading) noexcept
 {
     // Stereo-linked soft knee from 0.995 of the ceiling, approaching the ceiling asymptotically.
     const float a = std::max (std::abs (left), std::abs (right));
@@ -265,12 +284,12 @@ __attribute__ ((always_inline)) inline void Limiter::applySafetyClip (float& lef
         const float scale = h / a;
         left = std::clamp (left * scale, -c, c);
         right = std::clamp (right * scale, -c, c);
-        safetyClipReadingDb =
+        reading =
             std::max (LevelMath::amplitudeToDbByLog2 (a) - LevelMath::amplitudeToDbByLog2 (h),
-                      kSafetyClipDecay * safetyClipReadingDb);
+                      kSafetyClipDecay * reading);
     }
     else
     {
-        safetyClipReadingDb *= kSafetyClipDecay;
+        reading *= kSafetyClipDecay;
     }
 }

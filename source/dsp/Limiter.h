@@ -57,9 +57,10 @@ public:
 private:
     // At most kStageBlock samples: detection, the reduction, then the gains.
     void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
-    void measureNeed (int i) noexcept;
-    void followReduction (int i) noexcept;
-    void applySafetyClip (float& left, float& right) noexcept;
+    // The passes' steps for sample i of the piece, on running state held in the caller's locals.
+    void measureNeed (int i, float& slowLevel) noexcept;
+    void followReduction (int i, float& wide, float& low) noexcept;
+    void applySafetyClip (float& left, float& right, float& reading) noexcept;
     // Designs the LF split and the detector's all-pass for a crossover frequency; only when it changes.
     void buildCrossover (double frequency) noexcept;
 
