@@ -83,7 +83,7 @@ void AutoLevel::closeBlock() noexcept
 
 float AutoLevel::gainDb() const noexcept
 {
-    return LevelMath::amplitudeToDbByLog10 (appliedGain);
+    return LevelMath::amplitudeToDb (appliedGain);
 }
 
 void AutoLevel::measureBlock (const float* left, const float* right, int numSamples) noexcept

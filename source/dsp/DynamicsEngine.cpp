@@ -29,7 +29,7 @@ float smallestAmplitudeAbove (float db)
         const std::uint32_t middle = low + (high - low) / 2;
         float amplitude;
         std::memcpy (&amplitude, &middle, sizeof amplitude);
-        if (LevelMath::amplitudeToDbByLog10 (amplitude) > db)
+        if (LevelMath::amplitudeToDb (amplitude) > db)
             high = middle;
         else
             low = middle + 1;

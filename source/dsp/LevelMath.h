@@ -34,8 +34,9 @@ struct LevelMath
         return 6.02059991f * std::log2 (std::max (1.0e-12f, amplitude)); // 20 log10(2)
     }
 
-    // 20 log10(max(1e-12, amplitude)) through log: the level meters' readings and Auto Level's published gain.
-    static float amplitudeToDbByLog10 (float amplitude) noexcept
+    // 20 log10(max(1e-12, amplitude)) through log, one at a time: the level meters' readings and Auto Level's
+    // published gain.
+    static float amplitudeToDb (float amplitude) noexcept
     {
         return kDbPerNeper * std::log (std::max (1.0e-12f, amplitude));
     }

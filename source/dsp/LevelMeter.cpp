@@ -57,13 +57,13 @@ void LevelMeter::processBlock (LevelMeter& leftMeter, LevelMeter& rightMeter, co
 
 float LevelMeter::peakDb() const
 {
-    return LevelMath::amplitudeToDbByLog10 (peak);
+    return LevelMath::amplitudeToDb (peak);
 }
 float LevelMeter::rmsDb() const
 {
-    return LevelMath::amplitudeToDbByLog10 (std::sqrt (std::max (meanSquare, 0.0f)));
+    return LevelMath::amplitudeToDb (std::sqrt (std::max (meanSquare, 0.0f)));
 }
 float LevelMeter::blockMaxDb() const
 {
-    return LevelMath::amplitudeToDbByLog10 (blockMax);
+    return LevelMath::amplitudeToDb (blockMax);
 }

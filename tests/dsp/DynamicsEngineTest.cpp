@@ -214,7 +214,7 @@ TEST_F (EngineTest, ClipLampsLatchOnAFullScaleSampleAnywhereInTheBlock)
     };
     // The lamp's edge: the first amplitude whose level, as the meters take it, is above -0.05 dBFS.
     float firstAbove = 0.994f;
-    while (LevelMath::amplitudeToDbByLog10 (firstAbove) <= -0.05f)
+    while (LevelMath::amplitudeToDb (firstAbove) <= -0.05f)
         firstAbove = std::nextafter (firstAbove, 2.0f);
     const float lastBelow = std::nextafter (firstAbove, 0.0f);
 

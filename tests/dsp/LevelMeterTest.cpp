@@ -40,8 +40,8 @@ TEST (LevelMeter, BlockMaximumSeesEverySampleOfTheBlock)
         << "the envelope alone has fallen below the lamp's level by the block end";
     EXPECT_FLOAT_EQ (meter.blockMaxDb(), 0.0f);
     meter.startBlock();
-    EXPECT_EQ (meter.blockMaxDb(), LevelMath::amplitudeToDbByLog10 (0.0f));
-    EXPECT_FLOAT_EQ (LevelMath::amplitudeToDbByLog10 (0.0f), -240.0f);
+    EXPECT_EQ (meter.blockMaxDb(), LevelMath::amplitudeToDb (0.0f));
+    EXPECT_FLOAT_EQ (LevelMath::amplitudeToDb (0.0f), -240.0f);
 }
 
 // The engine meters whole blocks, both channels at once; each channel must read exactly as process() sample by
