@@ -15,12 +15,26 @@ juce::String lv2UriFromManifest (const juce::File& bundle)
 
     return {};
 }
+
+// JUCE 7's VST3 hosting loads a bundle folder only on Linux and macOS; on Windows it loads the module the
+// bundle holds, so a host there is given Contents/x86_64-win/NAME.vst3.
+juce::String vst3ModulePath (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    const auto module = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+    if (bundle.isDirectory() && module.existsAsFile())
+        return module.getFullPathName();
+#endif
+    return bundle.getFullPathName();
+}
 } // namespace
 
 PluginLoader::PluginLoader()
 {
     formats.addFormat (new juce::VST3PluginFormat());
+#if JUCE_PLUGINHOST_LV2
     formats.addFormat (new juce::LV2PluginFormat());
+#endif
 }
 
 bool PluginLoader::scan (const juce::File& bundle, juce::String& error)
@@ -33,7 +47,12 @@ bool PluginLoader::scan (const juce::File& bundle, juce::String& error)
 
     const bool lv2 = bundle.getFileExtension() == ".lv2";
     auto* format = formats.getFormat (lv2 ? 1 : 0);
-    juce::String identifier = bundle.getFullPathName();
+    if (format == nullptr)
+    {
+        error = "this host check was built without LV2 hosting";
+        return false;
+    }
+    juce::String identifier = vst3ModulePath (bundle);
 
     if (lv2)
     {
