@@ -1,8 +1,8 @@
 // The Windows renderer, run under Wine, against the Linux one: the same demo programme through the same settings
 // gives the same samples, and an OUT that reaches the input is refused on Windows' file systems too.
+#include "RenderTestSupport.h"
 #include "plugin/FactoryPresets.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -10,53 +10,18 @@
 #include <cmath>
 #include <unistd.h>
 
+using namespace rendertest;
+
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    Run result;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (-1);
-    result.exitCode = (int)process.getExitCode();
-    return result;
-}
-
 // Wine shows the whole Linux file system as drive Z:.
 juce::String windowsPath (const juce::File& file) { return "Z:" + file.getFullPathName().replaceCharacter ('/', '\\'); }
 
-Run runLinuxRenderer (juce::StringArray args)
+Run runWindowsRenderer (const juce::StringArray& args)
 {
-    args.insert (0, CORVANE_RENDER_BINARY);
-    return run (args);
-}
-
-Run runWindowsRenderer (juce::StringArray args)
-{
-    args.insert (0, CORVANE_WINDOWS_RENDER_BINARY);
-    args.insert (0, CORVANE_WINE_RUN);
-    return run (args);
-}
-
-juce::AudioBuffer<float> readAudio (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    juce::AudioBuffer<float> audio;
-    if (reader != nullptr)
-    {
-        audio.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
-        reader->read (&audio, 0, (int)reader->lengthInSamples, 0, true, true);
-    }
-    return audio;
+    juce::StringArray command{CORVANE_WINE_RUN, CORVANE_WINDOWS_RENDER_BINARY};
+    command.addArray (args);
+    return runCommand (command);
 }
 
 // The report without the line that names the output file, with Windows' line ends made plain.
@@ -70,17 +35,8 @@ juce::StringArray reportLines (const juce::String& output)
     return lines;
 }
 
-struct Folder : ::testing::Test
-{
-    juce::TemporaryFile name;
-    juce::File folder = name.getFile();
-
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
-};
-
 // "" for the defaults, else a factory preset's name.
-struct RenderMatch : Folder, ::testing::WithParamInterface<juce::String>
+struct RenderMatch : RendererTest, ::testing::WithParamInterface<juce::String>
 {
 };
 
@@ -105,7 +61,7 @@ TEST_P (RenderMatch, DemoProgrammeMatchesTheLinuxRenderSampleForSample)
     linuxArgs.addArray (settings);
     windowsArgs.addArray (settings);
 
-    const auto linuxRun = runLinuxRenderer (linuxArgs);
+    const auto linuxRun = runRenderer (linuxArgs);
     ASSERT_EQ (linuxRun.exitCode, 0) << linuxRun.output;
     const auto windowsRun = runWindowsRenderer (windowsArgs);
     ASSERT_EQ (windowsRun.exitCode, 0) << windowsRun.output;
@@ -113,7 +69,8 @@ TEST_P (RenderMatch, DemoProgrammeMatchesTheLinuxRenderSampleForSample)
     // The loudness report comes from the Windows build of libebur128 there.
     EXPECT_EQ (reportLines (windowsRun.output), reportLines (linuxRun.output)) << windowsRun.output;
 
-    const auto expected = readAudio (linuxOut), actual = readAudio (windowsOut);
+    double rate = 0.0;
+    const auto expected = readAudio (linuxOut, rate), actual = readAudio (windowsOut, rate);
     ASSERT_GT (expected.getNumSamples(), 0);
     ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
     ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
@@ -144,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P (DefaultsAndPresets, RenderMatch, ::testing::ValuesIn (
                                                                 .toStdString();
                           });
 
-using WindowsRenderer = Folder;
+using WindowsRenderer = RendererTest;
 
 // The plot goes through the Windows build of libpng: the picture reads back whole, at the Linux plot's size.
 TEST_F (WindowsRenderer, PlotIsAReadablePng)
 {
     const auto linuxPlot = folder.getChildFile ("linux.png"), windowsPlot = folder.getChildFile ("windows.png");
-    ASSERT_EQ (runLinuxRenderer ({"--demo", folder.getChildFile ("linux.wav").getFullPathName(), "--plot",
+    ASSERT_EQ (runRenderer ({"--demo", folder.getChildFile ("linux.wav").getFullPathName(), "--plot",
                                   linuxPlot.getFullPathName()})
                    .exitCode,
                0);
@@ -165,20 +122,20 @@ TEST_F (WindowsRenderer, PlotIsAReadablePng)
     EXPECT_EQ (actual.getBounds(), expected.getBounds());
 }
 
-using WindowsInputSafety = Folder;
+using WindowsInputSafety = RendererTest;
 
 // Every way a Windows user can name the input again: another letter case, a detour through the folder, a hard
 // link and a symbolic link. The Windows renderer refuses each as OUT before it reads or writes anything.
 TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
 {
     const auto in = folder.getChildFile ("song.wav");
-    ASSERT_EQ (runLinuxRenderer ({"--demo", in.getFullPathName()}).exitCode, 0);
+    ASSERT_EQ (runRenderer ({"--demo", in.getFullPathName()}).exitCode, 0);
     juce::MemoryBlock original;
     ASSERT_TRUE (in.loadFileAsData (original));
     const auto link = folder.getChildFile ("link.wav"), hardLink = folder.getChildFile ("hard.wav");
     ASSERT_EQ (symlink (in.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::link (in.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
-    const auto before = folder.findChildFiles (juce::File::findFiles, false).size();
+    const auto fixtures = folderContents();
 
     const auto inPath = windowsPath (in);
     const juce::String sameFile[] = {inPath, windowsPath (folder) + "\\SONG.WAV",
@@ -187,13 +144,17 @@ TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
                                      windowsPath (hardLink), windowsPath (link)};
     for (const auto& out : sameFile)
     {
-        const auto result = runWindowsRenderer ({inPath, out, "--set", "compThreshold=-20"});
-        EXPECT_EQ (result.exitCode, 1) << out;
-        EXPECT_TRUE (result.output.contains ("is the input file itself")) << out << ": " << result.output;
-        juce::MemoryBlock now;
-        ASSERT_TRUE (in.loadFileAsData (now));
-        EXPECT_TRUE (now == original) << "the input changed through " << out;
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), before) << out;
+        // Both ways round: the other name as OUT, and as IN with the file's own name as OUT.
+        for (const auto& [source, target] : {std::pair{inPath, out}, std::pair{out, inPath}})
+        {
+            const auto result = runWindowsRenderer ({source, target, "--set", "compThreshold=-20"});
+            EXPECT_EQ (result.exitCode, 1) << source << " -> " << target;
+            EXPECT_TRUE (result.output.contains ("is the input file itself")) << target << ": " << result.output;
+            juce::MemoryBlock now;
+            ASSERT_TRUE (in.loadFileAsData (now));
+            EXPECT_TRUE (now == original) << "the input changed: " << source << " -> " << target;
+            EXPECT_EQ (folderContents(), fixtures) << "nothing written: " << source << " -> " << target;
+        }
     }
 
     // A different file in the same folder is rendered.

@@ -6,10 +6,8 @@
 
 namespace rendertest
 {
-Run runRenderer (const juce::StringArray& args)
+Run runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command{CORVANE_RENDER_BINARY};
-    command.addArray (args);
     juce::ChildProcess process;
     Run run;
     if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -18,6 +16,13 @@ Run runRenderer (const juce::StringArray& args)
     process.waitForProcessToFinish (60000);
     run.exitCode = (int)process.getExitCode();
     return run;
+}
+
+Run runRenderer (const juce::StringArray& args)
+{
+    juce::StringArray command{CORVANE_RENDER_BINARY};
+    command.addArray (args);
+    return runCommand (command);
 }
 
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)

@@ -14,6 +14,9 @@ struct Run
     juce::String output; // stdout and stderr together
 };
 
+// Runs `command` (the program, then its arguments) and waits for it.
+Run runCommand (const juce::StringArray& command);
+
 // Runs corvane-render with `args` and waits for it.
 Run runRenderer (const juce::StringArray& args);
 
