@@ -22,7 +22,7 @@ juce::String vst3ModulePath (const juce::File& bundle)
 {
 #if JUCE_WINDOWS
     const auto module = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
-    if (bundle.isDirectory() && module.existsAsFile())
+    if (module.existsAsFile())
         return module.getFullPathName();
 #endif
     return bundle.getFullPathName();
