@@ -1,5 +1,5 @@
-// The Windows renderer, run under Wine, against the Linux one: the same demo programme through the same settings
-// gives the same samples, and an OUT that reaches the input is refused on Windows' file systems too.
+// The Windows renderer, run under Wine, against the Linux one: the same demo programme through the same
+// settings gives the same samples, and an OUT that reaches the input is refused on Windows' file systems too.
 #include "RenderTestSupport.h"
 #include "plugin/FactoryPresets.h"
 
@@ -15,7 +15,10 @@ using namespace rendertest;
 namespace
 {
 // Wine shows the whole Linux file system as drive Z:.
-juce::String windowsPath (const juce::File& file) { return "Z:" + file.getFullPathName().replaceCharacter ('/', '\\'); }
+juce::String windowsPath (const juce::File& file)
+{
+    return "Z:" + file.getFullPathName().replaceCharacter ('/', '\\');
+}
 
 Run runWindowsRenderer (const juce::StringArray& args)
 {
@@ -30,7 +33,7 @@ juce::StringArray reportLines (const juce::String& output)
     juce::StringArray all, lines;
     all.addLines (output.removeCharacters ("\r"));
     for (const auto& line : all)
-        if (! line.startsWith ("output "))
+        if (!line.startsWith ("output "))
             lines.add (line);
     return lines;
 }
@@ -85,7 +88,8 @@ TEST_P (RenderMatch, DemoProgrammeMatchesTheLinuxRenderSampleForSample)
             largest = std::max (largest, d);
         }
 
-    const auto largestDb = largest > 0.0f ? juce::String (20.0 * std::log10 ((double)largest), 1) + " dBFS" : "none";
+    const auto largestDb =
+        largest > 0.0f ? juce::String (20.0 * std::log10 ((double)largest), 1) + " dBFS" : "none";
     std::cout << "[ windows ] " << (GetParam().isEmpty() ? "defaults" : GetParam()) << ": " << differing
               << " samples differ, largest difference " << largestDb << std::endl;
     // Last-bit differences of another C library would stay far below anything audible.
@@ -95,10 +99,12 @@ TEST_P (RenderMatch, DemoProgrammeMatchesTheLinuxRenderSampleForSample)
 INSTANTIATE_TEST_SUITE_P (DefaultsAndPresets, RenderMatch, ::testing::ValuesIn (defaultsAndPresets()),
                           [] (const auto& info)
                           {
-                              return info.param.isEmpty() ? std::string ("Defaults")
-                                                          : info.param.retainCharacters (
-                                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
-                                                                .toStdString();
+                              return info.param.isEmpty()
+                                         ? std::string ("Defaults")
+                                         : info.param
+                                               .retainCharacters (
+                                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
+                                               .toStdString();
                           });
 
 using WindowsRenderer = RendererTest;
@@ -106,13 +112,14 @@ using WindowsRenderer = RendererTest;
 // The plot goes through the Windows build of libpng: the picture reads back whole, at the Linux plot's size.
 TEST_F (WindowsRenderer, PlotIsAReadablePng)
 {
-    const auto linuxPlot = folder.getChildFile ("linux.png"), windowsPlot = folder.getChildFile ("windows.png");
+    const auto linuxPlot = folder.getChildFile ("linux.png"),
+               windowsPlot = folder.getChildFile ("windows.png");
     ASSERT_EQ (runRenderer ({"--demo", folder.getChildFile ("linux.wav").getFullPathName(), "--plot",
-                                  linuxPlot.getFullPathName()})
+                             linuxPlot.getFullPathName()})
                    .exitCode,
                0);
-    const auto run = runWindowsRenderer ({"--demo", windowsPath (folder.getChildFile ("windows.wav")), "--plot",
-                                          windowsPath (windowsPlot)});
+    const auto run = runWindowsRenderer (
+        {"--demo", windowsPath (folder.getChildFile ("windows.wav")), "--plot", windowsPath (windowsPlot)});
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto expected = juce::ImageFileFormat::loadFrom (linuxPlot);
@@ -138,10 +145,12 @@ TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
     const auto fixtures = folderContents();
 
     const auto inPath = windowsPath (in);
-    const juce::String sameFile[] = {inPath, windowsPath (folder) + "\\SONG.WAV",
+    const juce::String sameFile[] = {inPath,
+                                     windowsPath (folder) + "\\SONG.WAV",
                                      windowsPath (folder) + "\\.\\song.wav",
                                      windowsPath (folder) + "\\..\\" + folder.getFileName() + "\\Song.wav",
-                                     windowsPath (hardLink), windowsPath (link)};
+                                     windowsPath (hardLink),
+                                     windowsPath (link)};
     for (const auto& out : sameFile)
     {
         // Both ways round: the other name as OUT, and as IN with the file's own name as OUT.
@@ -149,7 +158,8 @@ TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
         {
             const auto result = runWindowsRenderer ({source, target, "--set", "compThreshold=-20"});
             EXPECT_EQ (result.exitCode, 1) << source << " -> " << target;
-            EXPECT_TRUE (result.output.contains ("is the input file itself")) << target << ": " << result.output;
+            EXPECT_TRUE (result.output.contains ("is the input file itself"))
+                << target << ": " << result.output;
             juce::MemoryBlock now;
             ASSERT_TRUE (in.loadFileAsData (now));
             EXPECT_TRUE (now == original) << "the input changed: " << source << " -> " << target;

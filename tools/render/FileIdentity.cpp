@@ -1,11 +1,13 @@
 #include "FileIdentity.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+#include <windows.h>
+
+#include <iterator>
 #else
- #include <climits>
- #include <cstdlib>
- #include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
 #endif
 
 namespace
@@ -37,16 +39,20 @@ struct AttributeHandle
 std::optional<juce::String> finalPathOf (const juce::File& file)
 {
     const AttributeHandle opened (file);
-    if (! opened.isOpen())
+    if (!opened.isOpen())
         return std::nullopt;
     wchar_t path[32768];
-    const auto length = GetFinalPathNameByHandleW (opened.handle, path, (DWORD)std::size (path), FILE_NAME_NORMALIZED);
+    const auto length =
+        GetFinalPathNameByHandleW (opened.handle, path, (DWORD)std::size (path), FILE_NAME_NORMALIZED);
     if (length == 0 || length >= std::size (path))
         return std::nullopt;
     return juce::String (path, (size_t)length);
 }
 
-bool pathsMatch (const juce::String& a, const juce::String& b) { return a.equalsIgnoreCase (b); }
+bool pathsMatch (const juce::String& a, const juce::String& b)
+{
+    return a.equalsIgnoreCase (b);
+}
 #else
 std::optional<juce::String> finalPathOf (const juce::File& file)
 {
@@ -56,7 +62,10 @@ std::optional<juce::String> finalPathOf (const juce::File& file)
     return juce::String::fromUTF8 (resolved);
 }
 
-bool pathsMatch (const juce::String& a, const juce::String& b) { return a == b; }
+bool pathsMatch (const juce::String& a, const juce::String& b)
+{
+    return a == b;
+}
 #endif
 
 // The path with its folder's links resolved as far as the folder exists.
@@ -76,7 +85,7 @@ std::optional<FileIdentity> identityOf (const juce::File& file)
 #if JUCE_WINDOWS
     const AttributeHandle opened (file);
     BY_HANDLE_FILE_INFORMATION info;
-    if (! opened.isOpen() || GetFileInformationByHandle (opened.handle, &info) == 0)
+    if (!opened.isOpen() || GetFileInformationByHandle (opened.handle, &info) == 0)
         return std::nullopt;
     return FileIdentity{info.dwVolumeSerialNumber,
                         (std::uint64_t)info.nFileIndexHigh << 32 | (std::uint64_t)info.nFileIndexLow};

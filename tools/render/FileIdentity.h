@@ -12,7 +12,10 @@ struct FileIdentity
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
 
-    bool operator== (const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+    bool operator== (const FileIdentity& other) const
+    {
+        return volume == other.volume && index == other.index;
+    }
     bool operator!= (const FileIdentity& other) const { return !(*this == other); }
     bool operator<(const FileIdentity& other) const
     {
@@ -23,6 +26,6 @@ struct FileIdentity
 // Follows symlinks; nothing when the file does not exist or cannot be looked at.
 std::optional<FileIdentity> identityOf (const juce::File& file);
 
-// True when both paths reach one file: by identity when both exist, otherwise by their paths with every link of
-// the folders resolved (and, on Windows, letter case ignored, as its file systems do).
+// True when both paths reach one file: by identity when both exist, otherwise by their paths with every link
+// of the folders resolved (and, on Windows, letter case ignored, as its file systems do).
 bool isSameFile (const juce::File& a, const juce::File& b);
