@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <unistd.h>
 
 using namespace rendertest;
 
@@ -139,9 +138,8 @@ TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
     ASSERT_EQ (runRenderer ({"--demo", in.getFullPathName()}).exitCode, 0);
     juce::MemoryBlock original;
     ASSERT_TRUE (in.loadFileAsData (original));
-    const auto link = folder.getChildFile ("link.wav"), hardLink = folder.getChildFile ("hard.wav");
-    ASSERT_EQ (symlink (in.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::link (in.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    InputLinks links;
+    ASSERT_NO_FATAL_FAILURE (linkInput (in, links));
     const auto fixtures = folderContents();
 
     const auto inPath = windowsPath (in);
@@ -149,8 +147,8 @@ TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
                                      windowsPath (folder) + "\\SONG.WAV",
                                      windowsPath (folder) + "\\.\\song.wav",
                                      windowsPath (folder) + "\\..\\" + folder.getFileName() + "\\Song.wav",
-                                     windowsPath (hardLink),
-                                     windowsPath (link)};
+                                     windowsPath (links.hard),
+                                     windowsPath (links.symbolic)};
     for (const auto& out : sameFile)
     {
         // Both ways round: the other name as OUT, and as IN with the file's own name as OUT.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace rendertest;
 
 // An OUT that reaches the input in any way is refused before anything is read or written.
@@ -14,14 +12,13 @@ TEST_F (RendererTest, RefusesToWriteOverTheInput)
     juce::MemoryBlock original;
     ASSERT_TRUE (in.loadFileAsData (original));
 
-    const auto link = folder.getChildFile ("link.wav"), hardLink = folder.getChildFile ("hard.wav");
-    ASSERT_EQ (symlink (in.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::link (in.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    InputLinks links;
+    ASSERT_NO_FATAL_FAILURE (linkInput (in, links));
     const auto fixtures = folderContents();
 
     const juce::String sameFile[] = {in.getFullPathName(), folder.getFullPathName() + "/./song.wav",
                                      folder.getFullPathName() + "/../" + folder.getFileName() + "/song.wav",
-                                     link.getFullPathName(), hardLink.getFullPathName()};
+                                     links.symbolic.getFullPathName(), links.hard.getFullPathName()};
     for (const auto& out : sameFile)
     {
         // Both ways round: the link as OUT, and the link as IN with the real file as OUT.

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <random>
+#include <unistd.h>
 
 namespace rendertest
 {
@@ -58,6 +59,15 @@ void cutTail (const juce::File& file, size_t bytes)
     ASSERT_TRUE (file.loadFileAsData (content));
     ASSERT_GT (content.getSize(), bytes);
     ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize() - bytes));
+}
+
+void linkInput (const juce::File& input, InputLinks& links)
+{
+    links.symbolic = input.getSiblingFile ("link.wav");
+    links.hard = input.getSiblingFile ("hard.wav");
+    const auto target = input.getFullPathName().toStdString();
+    ASSERT_EQ (symlink (target.c_str(), links.symbolic.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::link (target.c_str(), links.hard.getFullPathName().toRawUTF8()), 0);
 }
 
 juce::AudioBuffer<float> noise (int channels, int length, unsigned seed)

@@ -28,6 +28,13 @@ juce::AudioBuffer<float> readAudio (const juce::File& file, double& sampleRate);
 // Cuts the file's tail off, as a recorder that stopped mid-write leaves it: `bytes` fewer at the end.
 void cutTail (const juce::File& file, size_t bytes);
 
+// Two more names for `input` beside it: the symbolic link link.wav and the hard link hard.wav.
+struct InputLinks
+{
+    juce::File symbolic, hard;
+};
+void linkInput (const juce::File& input, InputLinks& links);
+
 // Uniform noise within +-0.9, the same for the same seed.
 juce::AudioBuffer<float> noise (int channels, int length, unsigned seed);
 
