@@ -12,6 +12,9 @@ namespace
 constexpr float kSafetyClipDecay = 0.9995f;
 // The safety clip's soft knee starts 0.04 dB under the ceiling, so only true overs are bent.
 constexpr float kSafetyClipKnee = 0.995f;
+// With the clip on, the reduction aims at the knee's start rather than the ceiling: a peak the limiter
+// catches then passes the clip untouched, and the clip bends only what the gain missed.
+const float kSafetyClipKneeDb = LevelMath::amplitudeToDb (kSafetyClipKnee);
 // Attack and release are times per 10 dB of reduction.
 constexpr double kRampDb = 10.0;
 // Settings below half a percent count as off, so a control resting near zero costs no filters.
@@ -92,7 +95,7 @@ void Limiter::configure (const Settings& s) noexcept
     on = s.on;
     safeClip = s.safeClip;
     thresholdDb = s.threshold + s.vernier;
-    ceilingLessTrimDb = s.ceiling - s.outputDb;
+    ceilingLessTrimDb = s.ceiling - s.outputDb + (s.safeClip ? kSafetyClipKneeDb : 0.0f);
     ceilingGain = LevelMath::settingDbToGain (s.ceiling);
     kneeGain = kSafetyClipKnee * ceilingGain;
     outputGain = LevelMath::settingDbToGain (s.outputDb);

@@ -218,32 +218,41 @@ TEST (Limiter, resetForgetsEverything)
     ASSERT_EQ (std::memcmp (again.grDb.data(), expected.grDb.data(), again.grDb.size() * sizeof (float)), 0);
 }
 
-// Attack and release move in dB at a constant slope given per 10 dB.
+// Attack and release move in dB at a constant slope given per 10 dB. With the safety clip on the reduction
+// aims at the clip's knee, 0.995 of the ceiling, so a caught peak never reaches the clip.
 TEST (Limiter, gainRampsAtConstantSlopes)
 {
-    auto s = defaultLimiterSettings();
-    s.ceiling = -1.0f;
-    s.attackMs = 1.0f;
-    s.releaseMs = 100.0f;
-    s.dynRelease = 0.0f;
-    s.truePeakMode = 0;
-    s.lfAttack = 0.0f; // the detector reads the step itself, not its all-passed copy
-    const double fs = 48000.0;
-    auto limiter = makeLimiter (fs, s);
+    for (bool safeClip : { false, true })
+    {
+        auto s = defaultLimiterSettings();
+        s.ceiling = -1.0f;
+        s.attackMs = 1.0f;
+        s.releaseMs = 100.0f;
+        s.dynRelease = 0.0f;
+        s.truePeakMode = 0;
+        s.lfAttack = 0.0f; // the detector reads the step itself, not its all-passed copy
+        s.safeClip = safeClip;
+        const double fs = 48000.0;
+        auto limiter = makeLimiter (fs, s);
 
-    // A +11 dBFS step needs 12 dB; it lasts 0.1 s and then stops.
-    std::vector<float> x (20000, 0.0f);
-    std::fill (x.begin() + 1000, x.begin() + 5800, dbToGain (11.0));
-    const auto out = run (limiter, x, x);
+        // A +11 dBFS step needs 12 dB (to the ceiling); it lasts 0.1 s and then stops.
+        std::vector<float> x (20000, 0.0f);
+        std::fill (x.begin() + 1000, x.begin() + 5800, dbToGain (11.0));
+        const auto out = run (limiter, x, x);
 
-    const float attackRate = float (10.0 / 0.001 / fs), releaseRate = float (10.0 / 0.1 / fs);
-    EXPECT_NEAR (out.grDb[1000], attackRate, 1e-4f);
-    EXPECT_NEAR (out.grDb[1010] - out.grDb[1009], attackRate, 1e-4f);
-    EXPECT_NEAR (out.grDb[3000], 12.0f, 1e-3f);
-    // The step's last sample leaves the 97-sample window 96 samples after it ended; then the release slope.
-    EXPECT_NEAR (out.grDb[5800 + 95], 12.0f, 1e-3f);
-    EXPECT_NEAR (out.grDb[6500] - out.grDb[6501], releaseRate, 1e-4f);
-    EXPECT_NEAR (out.grDb[6500], 12.0f - releaseRate * float (6500 - 5800 - 95), 2e-3f);
+        const float held = 12.0f - (safeClip ? dsptest::gainToDb (0.995f) : 0.0f);
+        const float attackRate = float (10.0 / 0.001 / fs), releaseRate = float (10.0 / 0.1 / fs);
+        SCOPED_TRACE (safeClip ? "clip on" : "clip off");
+        EXPECT_NEAR (out.grDb[1000], attackRate, 1e-4f);
+        EXPECT_NEAR (out.grDb[1010] - out.grDb[1009], attackRate, 1e-4f);
+        EXPECT_NEAR (out.grDb[3000], held, 1e-3f);
+        // The step's last sample leaves the 97-sample window 96 samples after it ended; then the release slope.
+        EXPECT_NEAR (out.grDb[5800 + 95], held, 1e-3f);
+        EXPECT_NEAR (out.grDb[6500] - out.grDb[6501], releaseRate, 1e-4f);
+        EXPECT_NEAR (out.grDb[6500], held - releaseRate * float (6500 - 5800 - 95), 2e-3f);
+        EXPECT_LE (dsptest::peakOf (out.left), dbToGain (-1.0) * (safeClip ? 0.995f : 1.0f) * 1.00001f);
+        EXPECT_EQ (dsptest::peakOf (out.clipDb), 0.0f);
+    }
 }
 
 // With dense material held above the threshold, dynamic release slows the recovery.

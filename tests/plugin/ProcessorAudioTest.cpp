@@ -1,15 +1,11 @@
 #include "plugin/VelmoraCorvaneProcessor.h"
+#include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void setParameter (VelmoraCorvaneProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using driver::setParameter;
 
 juce::AudioBuffer<float> rampBuffer (int channels, int samples)
 {
