@@ -96,7 +96,8 @@ TEST (LimiterAtShippedSettings, GainAloneHoldsTheCeiling)
 
 // With the LF split off the limiter is exactly what it always was: the output of the whole torture set at the
 // defaults with LF-Attack 0 %, in each true-peak mode, hashes to the figure recorded before the split's
-// detector was added (recorded again once since, when the level conversions moved to four lanes at a time).
+// detector was added (recorded again when the level conversions moved to four lanes at a time, and when the
+// reduction began to aim at the safety clip's knee).
 TEST (LimiterAtShippedSettings, WithTheSplitOffTheOutputIsUnchanged)
 {
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a over the output's bits
@@ -124,5 +125,5 @@ TEST (LimiterAtShippedSettings, WithTheSplitOffTheOutputIsUnchanged)
                     mix (out.right[i]);
                 }
             }
-    EXPECT_EQ (hash, 0x2fe6b22b27bf4c77ull) << "0x" << std::hex << hash;
+    EXPECT_EQ (hash, 0x339762f470a475e5ull) << "0x" << std::hex << hash;
 }

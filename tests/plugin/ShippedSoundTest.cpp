@@ -66,19 +66,19 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
         int preset;
         std::uint64_t hash;
     } expected[] = {
-        { -1, 0x43df8042c41ea8e0ull },
-        { 0, 0x43df8042c41ea8e0ull },
-        { 1, 0x98a1fa0106592af2ull },
-        { 2, 0x6ecb1f9a35eb8f46ull },
+        { -1, 0xd3c4d82bced96750ull },
+        { 0, 0xd3c4d82bced96750ull },
+        { 1, 0x0586d3112c4e83e9ull },
+        { 2, 0x7b67b02d027583c8ull },
         { 3, 0xcfb64fa3e3e93665ull },
-        { 4, 0xafe3422168ad4c9aull },
+        { 4, 0x92f02e137804ceaaull },
         { 5, 0x6af986447d9edfbdull },
-        { 6, 0x61f9d3a4633c0552ull },
-        { 7, 0xddea853e4b2965a2ull },
-        { 8, 0xe0ce793d97e94508ull },
-        { 9, 0xa7319862dddb91e4ull },
-        { 10, 0xad6b44873a83538dull },
-        { 11, 0xbdf02e03c636961eull },
+        { 6, 0xb6d78c980d062e03ull },
+        { 7, 0xe55a299213512a22ull },
+        { 8, 0x9feac8c6737bc729ull },
+        { 9, 0x1263c20955ac8c5dull },
+        { 10, 0x28226ce3177c2016ull },
+        { 11, 0x9cf4cd130cc57d01ull },
     };
     static_assert (std::size (expected) == kNumFactoryPresets + 1);
 
