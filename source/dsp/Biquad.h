@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    Lanes b0 = Lanes{} + 1, b1{}, b2{}, a1{}, a2{};
+    Lanes b0 = lanes::broadcast<Lanes> (Sample (1)), b1{}, b2{}, a1{}, a2{};
     Lanes s1{}, s2{};
 };
 
@@ -95,4 +95,4 @@ using LaneBiquad = LaneBiquadOf<LevelMath::Lanes>;
 // float, a section at 44 Hz (48 kHz) leaves rounding errors only 70 dB under its output, and they move with
 // the last bit of its input; in double they stay far under float's own resolution. The coefficients are the
 // same floats, so the response is unchanged.
-using PreciseStereoBiquad = LaneBiquadOf<double __attribute__ ((vector_size (16)))>; // left, right
+using PreciseStereoBiquad = LaneBiquadOf<lanes::Double2>; // left, right

@@ -107,7 +107,7 @@ float Compressor::staticReductionDb (float x) const noexcept
 }
 
 // Compiled into the detection pass's loop.
-__attribute__ ((always_inline)) inline void Compressor::followDetector (Detector& det, float peakInput,
+CORVANE_ALWAYS_INLINE void Compressor::followDetector (Detector& det, float peakInput,
                                                                         float meanSquareInput) noexcept
 {
     LevelMath::follow (det.peak, peakInput, d.peakAttackCoeff, d.peakReleaseCoeff);

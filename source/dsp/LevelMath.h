@@ -11,8 +11,8 @@
 // exact arithmetic its callers have always used, because their output is pinned bit for bit.
 struct LevelMath
 {
-    // Four floats in one vector register (GCC and Clang vector extensions): the engine puts the left and right
-    // channels side by side in lanes 0 and 1. Each lane's arithmetic is that of a plain float.
+    // Four floats side by side (dsp/Lanes.h): the engine puts the left and right channels in lanes 0 and 1, or
+    // works on four samples of one. Each lane's arithmetic is that of a plain float.
     using Lanes = VectorMath::Lanes;
 
     // A non-finite sample counts as silence wherever the engine measures or processes it.
@@ -62,9 +62,8 @@ struct LevelMath
                  [] (Lanes db)
                  {
                      // All four lanes' comparison masks set, tested as two 64-bit halves.
-                     using Halves = unsigned long long __attribute__ ((vector_size (16)));
-                     const auto zero = (Halves) (db == 0.0f);
-                     if ((zero[0] & zero[1]) == ~0ull)
+                     const auto zero = lanes::bitCast<lanes::Int64x2> (db == 0.0f);
+                     if ((zero[0] & zero[1]) == -1)
                          return Lanes{1.0f, 1.0f, 1.0f, 1.0f};
                      return VectorMath::exp (db * kNepersPerDb);
                  });
@@ -100,7 +99,10 @@ struct LevelMath
     }
 
 private:
-    static Lanes atLeast (Lanes x, float floor) noexcept { return x < floor ? Lanes{} + floor : x; }
+    static Lanes atLeast (Lanes x, float floor) noexcept
+    {
+        return lanes::select (x < floor, lanes::broadcast<Lanes> (floor), x);
+    }
 
     // Runs f over in, four floats at a time; a last partial group is padded with ones.
     template <typename F>

@@ -24,7 +24,6 @@ void LevelMeter::processBlock (LevelMeter& leftMeter, LevelMeter& rightMeter, co
                                int numSamples)
 {
     using Lanes = LevelMath::Lanes;
-    using Bits = int __attribute__ ((vector_size (16)));
     Lanes peak = {leftMeter.peak, rightMeter.peak, 0.0f, 0.0f};
     Lanes blockMax = {leftMeter.blockMax, rightMeter.blockMax, 0.0f, 0.0f};
     Lanes meanSquare = {leftMeter.meanSquare, rightMeter.meanSquare, 0.0f, 0.0f};
@@ -38,12 +37,12 @@ void LevelMeter::processBlock (LevelMeter& leftMeter, LevelMeter& rightMeter, co
         const Lanes raw = {left[i], right[i], 0.0f, 0.0f};
         // The magnitude with the sign bit cleared. A sample is finite exactly when its magnitude is at most the
         // largest float (a NaN compares false). process() keeps -0 for -0, but a zero never passes the envelopes.
-        const Lanes magnitude = (Lanes) ((Bits) raw & 0x7fffffff);
+        const Lanes magnitude = lanes::bitCast<Lanes> (lanes::bitCast<lanes::Int4> (raw) & 0x7fffffff);
         const auto finite = magnitude <= largest;
-        const Lanes x = finite ? raw : zero;
-        const Lanes a = finite ? magnitude : zero;
-        peak = a > peak ? a : peak * decay;
-        blockMax = a > blockMax ? a : blockMax;
+        const Lanes x = lanes::select (finite, raw, zero);
+        const Lanes a = lanes::select (finite, magnitude, zero);
+        peak = lanes::select (a > peak, a, peak * decay);
+        blockMax = lanes::select (a > blockMax, a, blockMax);
         meanSquare += (x * x - meanSquare) * rmsCoefficient;
     }
 

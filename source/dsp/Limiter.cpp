@@ -225,7 +225,7 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
 // What sample i of the piece needs reduced, from its level alone: the largest need in the look-ahead window
 // and, for the dynamic release, how dense the programme is. The ceiling (less the trim) always wins over the
 // threshold.
-__attribute__ ((always_inline)) inline void Limiter::measureNeed (int i, float& slowLevel) noexcept
+CORVANE_ALWAYS_INLINE void Limiter::measureNeed (int i, float& slowLevel) noexcept
 {
     const float level = levelDb[i];
     const float needDb = std::max (level - ceilingLessTrimDb, std::max (level - thresholdDb, 0.0f));
@@ -239,7 +239,7 @@ __attribute__ ((always_inline)) inline void Limiter::measureNeed (int i, float& 
 
 // The reduction for sample i of the piece: the one part of the limiter that follows its own past. Leaves the
 // wide and the bass band's gain in dB for the gain pass.
-__attribute__ ((always_inline)) inline void Limiter::followReduction (int i, float& wide, float& low) noexcept
+CORVANE_ALWAYS_INLINE void Limiter::followReduction (int i, float& wide, float& low) noexcept
 {
     float release = releaseRate;
     if (dynReleaseOn)
@@ -266,7 +266,7 @@ __attribute__ ((always_inline)) inline void Limiter::followReduction (int i, flo
 }
 
 // Compiled into the gain pass's loop.
-__attribute__ ((always_inline)) inline void Limiter::applySafetyClip (float& left, float& right,
+CORVANE_ALWAYS_INLINE void Limiter::applySafetyClip (float& left, float& right,
                                                                      float& reading) noexcept
 {
     // Stereo-linked soft knee from 0.995 of the ceiling, approaching the ceiling asymptotically.

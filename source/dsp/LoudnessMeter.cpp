@@ -44,7 +44,6 @@ void LoudnessMeter::reset() noexcept
 void LoudnessMeter::addSamples (const float* left, const float* right, int numSamples) noexcept
 {
     using Lanes = LevelMath::Lanes;
-    using Bits = int __attribute__ ((vector_size (16)));
     const Lanes largest = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f};
 
     // Local copies keep the filter and the sums in registers through the loop; the ring's read positions step
@@ -71,7 +70,8 @@ void LoudnessMeter::addSamples (const float* left, const float* right, int numSa
         {
             // A sample is finite exactly when its magnitude is at most the largest float (a NaN compares false).
             const Lanes raw = {left[i + j], right[i + j], 0.0f, 0.0f};
-            const Lanes x = (Lanes) ((Bits) raw & 0x7fffffff) <= largest ? raw : Lanes{};
+            const Lanes magnitude = lanes::bitCast<Lanes> (lanes::bitCast<lanes::Int4> (raw) & 0x7fffffff);
+            const Lanes x = lanes::select (magnitude <= largest, raw, Lanes{});
             const Lanes k = kw.process (x);
             const Pair y = {k[0], k[1]};
             const Pair z = y * y;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/KWeighting.h"
+#include "dsp/Lanes.h"
 
 #include <vector>
 
@@ -45,7 +46,7 @@ private:
     KWeighting kWeighting;
     int delay = 0;
     // Left and right side by side: each channel's arithmetic is that of a plain double.
-    using Pair = double __attribute__ ((vector_size (16)));
+    using Pair = lanes::Double2;
     std::vector<double> squares; // the last window + delay squares, left and right of each sample together
     Pair sum{}, delayedSum{};
     int writeIndex = 0, filled = 0, hopCountdown = 4800;

@@ -1,24 +1,24 @@
 #pragma once
 
-#include <cstdint>
+#include "dsp/Lanes.h"
 
-// The natural logarithm and exponential over four float lanes at once (GCC and Clang vector extensions; plain
-// SSE2 on x86-64), for the dynamics stages' per-sample level conversions. The polynomials are Cephes' logf and
+// The natural logarithm and exponential over four float lanes at once (SSE2 on x86-64 with the vector
+// extensions), for the dynamics stages' per-sample level conversions. The polynomials are Cephes' logf and
 // expf; both stay within 2 ulp of the exact result over the ranges the stages use (tests sweep them).
 struct VectorMath
 {
-    using Lanes = float __attribute__ ((vector_size (16)));
-    using IntLanes = std::int32_t __attribute__ ((vector_size (16)));
+    using Lanes = lanes::Float4;
+    using IntLanes = lanes::Int4;
 
     // ln(x) for positive normal x; the stages clamp levels to at least 1e-24 before they take one.
     static Lanes log (Lanes x) noexcept
     {
         // x = m 2^e with m in [sqrt(1/2), sqrt(2)), so that ln(m) comes from a polynomial in m - 1 near 0.
-        const IntLanes bits = (IntLanes) x;
+        const IntLanes bits = lanes::bitCast<IntLanes> (x);
         IntLanes e = (bits >> 23) - 127;
-        Lanes m = (Lanes) ((bits & 0x007fffff) | 0x3f800000); // in [1, 2)
-        const IntLanes high = m > kSqrt2;                     // -1 where true
-        m = high ? m * 0.5f : m;
+        Lanes m = lanes::bitCast<Lanes> ((bits & 0x007fffff) | 0x3f800000); // in [1, 2)
+        const IntLanes high = m > kSqrt2;                                   // -1 where true
+        m = lanes::select (high, m * 0.5f, m);
         e -= high;
 
         const Lanes f = m - 1.0f;
@@ -34,7 +34,7 @@ struct VectorMath
         y = y * f * z;
 
         // ln 2 in two parts, the first exact in few bits, so e ln 2 adds without rounding away f's bits.
-        const Lanes fe = __builtin_convertvector (e, Lanes);
+        const Lanes fe = lanes::convert<Lanes> (e);
         y += fe * kLn2Low;
         y -= 0.5f * z;
         return f + y + fe * kLn2High;
@@ -43,14 +43,14 @@ struct VectorMath
     // e^x for x in [-87, 88] (clamped to it): from 1.6e-38 to 1.7e38, normal floats throughout.
     static Lanes exp (Lanes x) noexcept
     {
-        x = x < -87.0f ? Lanes{} - 87.0f : x;
-        x = x > 88.0f ? Lanes{} + 88.0f : x;
+        x = lanes::select (x < -87.0f, lanes::broadcast<Lanes> (-87.0f), x);
+        x = lanes::select (x > 88.0f, lanes::broadcast<Lanes> (88.0f), x);
 
         // x = n ln 2 + r with |r| <= ln 2 / 2; n rounded to nearest through floor(x / ln 2 + 1/2).
         const Lanes t = x * kLog2e + 0.5f;
-        IntLanes n = __builtin_convertvector (t, IntLanes); // truncates toward zero
-        n += (__builtin_convertvector (n, Lanes) > t);      // -1 where truncation rounded up
-        const Lanes fn = __builtin_convertvector (n, Lanes);
+        IntLanes n = lanes::convert<IntLanes> (t); // truncates toward zero
+        n += (lanes::convert<Lanes> (n) > t);      // -1 where truncation rounded up
+        const Lanes fn = lanes::convert<Lanes> (n);
         const Lanes r = x - fn * kLn2High - fn * kLn2Low;
 
         const Lanes z = r * r;
@@ -61,7 +61,7 @@ struct VectorMath
         y = y * r + 5.0000001201e-1f;
         y = y * z + r + 1.0f;
 
-        const Lanes twoToN = (Lanes) ((n + 127) << 23);
+        const Lanes twoToN = lanes::bitCast<Lanes> ((n + 127) << 23);
         return y * twoToN;
     }
 
