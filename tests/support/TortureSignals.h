@@ -94,6 +94,7 @@ struct ProgrammeShape
     double noiseLevel = 0.5;
     double toneLevel = 0.45; // the 55 Hz bass
     double hitLevel = 1.0;
+    double clickLevel = 0.5; // the noise click at the start of each hit, relative to the hit's body
     double peakDb = 0.0;
     bool normalise = false;
     const char* name = "programme +6 dBFS";
@@ -115,7 +116,7 @@ inline Signal loudProgramme (double fs, const ProgrammeShape& shape)
         // 4 ms and decays over 60 ms, as a kick drum's does.
         const double hitPhase = 2.0 * pi * (50.0 * sinceHit + 70.0 * 0.03 * (1.0 - std::exp (-sinceHit / 0.03)));
         const double swell = sinceHit < 0.004 ? 0.5 - 0.5 * std::cos (pi * sinceHit / 0.004) : 1.0;
-        const double hit = swell * std::exp (-sinceHit / 0.06) * std::sin (hitPhase) + (sinceHit < 0.002 ? 0.5 * noise() : 0.0);
+        const double hit = swell * std::exp (-sinceHit / 0.06) * std::sin (hitPhase) + (sinceHit < 0.002 ? shape.clickLevel * noise() : 0.0);
         const double tone = shape.toneLevel * std::sin (2.0 * pi * 55.0 * t);
         s.left[i] = float (shape.noiseLevel * noise() + tone + hitLeft * hit);
         s.right[i] = float (shape.noiseLevel * noise() + 0.9 * tone + hitRight * hit);
