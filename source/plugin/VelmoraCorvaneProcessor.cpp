@@ -16,7 +16,7 @@ VelmoraCorvaneProcessor::VelmoraCorvaneProcessor()
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
       bypassParameter (parameters.getParameter ("bypass"))
 {
-    lastPresetIndex = currentPresetIndex();
+    lastPresetIndex = presetIndexOf (parameters);
 
     startTimer (33);
 }

@@ -4,6 +4,7 @@
 #include "dsp/MeterTelemetry.h"
 #include "plugin/ABSlotStore.h"
 #include "plugin/EngineSettingsSource.h"
+#include "plugin/SavedState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -75,8 +76,8 @@ public:
     void timerCallback() override;
 
 private:
-    // "preset" truncated to an integer, 0 when missing.
-    int currentPresetIndex() const;
+    // The state calls' view of the members above.
+    SavedState savedState();
     // Stores the engine's block readings into `telemetry`.
     void publishTelemetry();
     // One block through the engine with the given settings; the shared body of both process calls.

@@ -2,6 +2,7 @@
 #include "plugin/VelmoraCorvaneProcessor.h"
 
 #include "plugin/FactoryPresets.h"
+#include "plugin/SavedState.h"
 
 #include <cmath>
 
@@ -15,25 +16,17 @@ bool isFactoryIndex (int index) { return index >= 0 && index < kNumFactoryPreset
 
 void VelmoraCorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    abSlots.getStateInformation (parameters, uiExpanded, destData);
+    savedState().save (destData);
 }
 
 void VelmoraCorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! abSlots.setStateInformation (parameters, data, sizeInBytes, uiExpanded))
-        return;
-
-    // The watcher learns the restored preset, so opening a project never re-applies it.
-    lastPresetIndex = currentPresetIndex();
+    savedState().restore (data, sizeInBytes);
 }
 
-int VelmoraCorvaneProcessor::currentPresetIndex() const
+SavedState VelmoraCorvaneProcessor::savedState()
 {
-    const auto* preset = parameters.getRawParameterValue ("preset");
-    if (preset == nullptr)
-        return 0;
-    const float value = preset->load();
-    return std::isfinite (value) ? (int) juce::jlimit (-1.0f, (float) kCustomPresetIndex + 1.0f, value) : 0;
+    return { parameters, abSlots, uiExpanded, lastPresetIndex };
 }
 
 void VelmoraCorvaneProcessor::setParameterPlainValue (const juce::String& paramId, float value)
@@ -73,7 +66,7 @@ void VelmoraCorvaneProcessor::timerCallback()
     if (applyingPreset)
         return;
 
-    const int current = currentPresetIndex();
+    const int current = presetIndexOf (parameters);
     if (current != lastPresetIndex)
     {
         lastPresetIndex = current;

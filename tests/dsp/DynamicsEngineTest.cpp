@@ -12,22 +12,11 @@
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using dsptest::Stereo;
 
 Stereo noise (int length, unsigned seed, float amplitude = 0.5f)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    Stereo s{std::vector<float> ((size_t)length), std::vector<float> ((size_t)length)};
-    for (int i = 0; i < length; ++i)
-    {
-        s.left[(size_t)i] = dist (rng);
-        s.right[(size_t)i] = dist (rng);
-    }
-    return s;
+    return dsptest::stereoNoise (length, seed, amplitude);
 }
 
 // Processes the signal in place in blocks of `blockSize`.

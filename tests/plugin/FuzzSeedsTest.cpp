@@ -81,3 +81,24 @@ TEST (FuzzSeeds, savedStatesReopenByteForByte)
             EXPECT_TRUE (folder.getChildFile (juce::String (seed.name) + ".state").replaceWithData (seed.bytes.getData(), seed.bytes.getSize()));
     }
 }
+
+// The fuzzer's kept inputs (its seed corpus and the regressions it found) through the real processor, held to
+// the checks the fuzzer holds its host to.
+TEST (FuzzSeeds, CorpusAndRegressionsThroughTheProcessor)
+{
+    VelmoraCorvaneProcessor host, other;
+    const auto baseline = statecheck::makeBaseline (host);
+    for (const char* folder : { "corpus", "regressions" })
+    {
+        const auto files = juce::File (CORVANE_SOURCE_DIR).getChildFile ("tests/fuzz").getChildFile (folder)
+                               .findChildFiles (juce::File::findFiles, false);
+        ASSERT_FALSE (files.isEmpty()) << folder;
+        for (const auto& file : files)
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            EXPECT_EQ (statecheck::checkRestore (host, other, baseline, bytes.getData(), (int) bytes.getSize()), "")
+                << folder << "/" << file.getFileName();
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The limiter at the plug-in's defaults and in every factory preset holds its output at the ceiling by its gain
 // alone: measured with the safety clip switched off, so nothing hides what the gain ramp left over.
 #include "dsp/StageSettings.h"
+#include "support/OutputHash.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
 
@@ -8,26 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
-// Output of the limiter alone over a signal, configured once per 512-sample block as in the engine.
-torture::Signal limit (const torture::Signal& in, const EngineSettings& settings, double fs)
-{
-    Limiter limiter;
-    limiter.prepare (fs);
-    auto out = in;
-    for (size_t i = 0; i < out.left.size(); ++i)
-    {
-        if (i % 512 == 0)
-            limiter.configure (limiterSettings (settings, 0.0f));
-        limiter.processSample (out.left[i], out.right[i]);
-    }
-    return out;
-}
-
 double peakOverCeilingDb (const torture::Signal& s, float ceilingDb)
 {
     float peak = 0.0f;
@@ -46,13 +30,6 @@ bool isSteadySine (const torture::Signal& s)
 bool outrunsTheBassReduction (const torture::Signal& s)
 {
     return s.name.rfind ("sweep", 0) == 0 || s.name.rfind ("bass bursts", 0) == 0;
-}
-
-std::vector<torture::Signal> signalsAt (double fs)
-{
-    auto set = torture::makeSet (fs);
-    set.push_back (torture::loudProgramme (fs));
-    return set;
 }
 
 // How far programme may pass the ceiling before the clip: the bass band's reduction is smoothed over
@@ -79,7 +56,7 @@ TEST (LimiterAtShippedSettings, GainAloneHoldsTheCeiling)
 {
     const auto cases = shippedCases();
     for (double fs : { 44100.0, 48000.0, 96000.0 })
-        for (const auto& signal : signalsAt (fs))
+        for (const auto& signal : torture::ceilingSet (fs))
             for (const auto& c : cases)
             {
                 if (outrunsTheBassReduction (signal))
@@ -87,7 +64,7 @@ TEST (LimiterAtShippedSettings, GainAloneHoldsTheCeiling)
                 auto settings = c.settings;
                 ASSERT_GE (settings.limTruePeak, 1) << c.name;
                 settings.limSafeClip = false;
-                const double over = peakOverCeilingDb (limit (signal, settings, fs), settings.limCeiling);
+                const double over = peakOverCeilingDb (torture::throughLimiter (signal, settings, fs), settings.limCeiling);
                 // A steady signal leaves nothing to the clip.
                 const double allowed = isSteadySine (signal) ? 0.05 : programmeAllowanceDb (settings);
                 EXPECT_LE (over, allowed) << c.name << ", " << signal.name << " at " << fs << " Hz";
@@ -100,30 +77,20 @@ TEST (LimiterAtShippedSettings, GainAloneHoldsTheCeiling)
 // reduction began to aim at the safety clip's knee).
 TEST (LimiterAtShippedSettings, WithTheSplitOffTheOutputIsUnchanged)
 {
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a over the output's bits
-    const auto mix = [&hash] (float x) {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        for (int byte = 0; byte < 4; ++byte)
-        {
-            hash ^= (bits >> (8 * byte)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-    };
-
+    outputhash::Hash hash;
     auto settings = shipped::defaults();
     settings.limLfAttack = 0.0f;
     for (int mode = 0; mode < 3; ++mode)
         for (double fs : { 44100.0, 96000.0 })
-            for (const auto& signal : signalsAt (fs))
+            for (const auto& signal : torture::ceilingSet (fs))
             {
                 settings.limTruePeak = mode;
-                const auto out = limit (signal, settings, fs);
+                const auto out = torture::throughLimiter (signal, settings, fs);
                 for (size_t i = 0; i < out.left.size(); ++i)
                 {
-                    mix (out.left[i]);
-                    mix (out.right[i]);
+                    hash.add (out.left[i]);
+                    hash.add (out.right[i]);
                 }
             }
-    EXPECT_EQ (hash, 0x339762f470a475e5ull) << "0x" << std::hex << hash;
+    EXPECT_EQ (outputhash::hex (hash.value), outputhash::hex (0x339762f470a475e5ull));
 }

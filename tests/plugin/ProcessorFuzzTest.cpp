@@ -74,14 +74,7 @@ void runSession (juce::int64 seed, int numBlocks, Tally& tally)
         {
             s.automation.moveAll();
             // Bias towards the states the checks below look at.
-            if (s.random.nextBool())
-            {
-                s.automation.set ("limOn", 1.0f);
-                s.automation.set ("limSafeClip", 1.0f);
-                s.automation.set ("bypass", 0.0f);
-                s.automation.set ("deltaListen", 0.0f);
-            }
-            else if (s.random.nextInt (3) == 0)
+            if (! s.automation.biasTowardsTheCeiling() && s.random.nextInt (3) == 0)
                 s.automation.set ("bypass", 1.0f);
         }
         if (s.random.nextInt (10) == 0)
@@ -96,8 +89,8 @@ void runSession (juce::int64 seed, int numBlocks, Tally& tally)
 
         const bool bypass = s.automation.on ("bypass"), delta = s.automation.on ("deltaListen");
         const bool levelMatch = s.automation.on ("levelMatch");
-        const bool clipped = s.automation.on ("limOn") && s.automation.on ("limSafeClip") && ! bypass && ! delta;
-        const float ceiling = float (std::pow (10.0, s.automation.plain ("limCeiling") / 20.0));
+        const float ceiling = s.automation.ceilingInForce();
+        const bool clipped = std::isfinite (ceiling);
 
         s.processor.processBlock (buffer, midi);
 

@@ -159,8 +159,7 @@ TEST (SafetyClip, HoldsTheSampleCeilingInEveryShippedSetting)
 {
     for (double fs : { 44100.0, 48000.0 })
     {
-        auto signals = torture::makeSet (fs);
-        signals.push_back (torture::loudProgramme (fs));
+        const auto signals = torture::ceilingSet (fs);
         for (const auto& [preset, shippedSetting] : shippedWithTheClipOn())
             for (const auto& signal : signals)
             {

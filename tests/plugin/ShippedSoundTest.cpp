@@ -4,13 +4,11 @@
 #include "DemoProgramme.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
+#include "support/OutputHash.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <iomanip>
-#include <sstream>
 
 namespace
 {
@@ -28,7 +26,7 @@ std::uint64_t renderHash (int presetIndex)
 
     auto audio = makeDemoProgramme (kRate, kSeconds);
     juce::MidiBuffer midi;
-    std::uint64_t hash = 14695981039346656037ull;
+    outputhash::Hash hash;
     for (int start = 0; start < audio.getNumSamples(); start += kBlock)
     {
         const int n = std::min (kBlock, audio.getNumSamples() - start);
@@ -36,26 +34,11 @@ std::uint64_t renderHash (int presetIndex)
         processor.processBlock (block, midi);
         for (int i = 0; i < n; ++i)
             for (int ch = 0; ch < 2; ++ch)
-            {
-                const float x = block.getSample (ch, i);
-                std::uint32_t bits;
-                std::memcpy (&bits, &x, sizeof bits);
-                for (int byte = 0; byte < 4; ++byte)
-                {
-                    hash ^= (bits >> (8 * byte)) & 0xffu;
-                    hash *= 1099511628211ull;
-                }
-            }
+                hash.add (block.getSample (ch, i));
     }
-    return hash;
+    return hash.value;
 }
 
-std::string hex (std::uint64_t value)
-{
-    std::ostringstream s;
-    s << "0x" << std::hex << std::setw (16) << std::setfill ('0') << value;
-    return s.str();
-}
 } // namespace
 
 TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
@@ -85,6 +68,6 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
     for (const auto& e : expected)
     {
         const auto hash = renderHash (e.preset);
-        EXPECT_EQ (hex (hash), hex (e.hash)) << (e.preset < 0 ? "defaults" : factoryPresetName (e.preset));
+        EXPECT_EQ (outputhash::hex (hash), outputhash::hex (e.hash)) << (e.preset < 0 ? "defaults" : factoryPresetName (e.preset));
     }
 }

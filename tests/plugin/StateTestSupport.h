@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/VelmoraCorvaneProcessor.h"
+#include "support/StateChecks.h"
 
 #include <vector>
 
@@ -19,12 +20,7 @@ inline std::vector<float> normalisedValues (VelmoraCorvaneProcessor& p)
     return values;
 }
 
-inline juce::MemoryBlock save (VelmoraCorvaneProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
+using statecheck::save;
 
 inline void restore (VelmoraCorvaneProcessor& p, const juce::MemoryBlock& block)
 {
@@ -45,35 +41,7 @@ inline juce::MemoryBlock wrap (const juce::String& xmlText)
     return block;
 }
 
-// Everything a restore may change: parameters, both slots, the active slot and the two flags.
-struct Snapshot
-{
-    std::vector<float> values;
-    std::vector<std::pair<juce::String, float>> slots[2];
-    bool valid[2] {};
-    int active = 0;
-    bool uiExpanded = false;
-    int lastPresetIndex = 0;
-
-    explicit Snapshot (VelmoraCorvaneProcessor& p)
-        : values (normalisedValues (p)), active (p.abSlots.getActiveSlot()), uiExpanded (p.uiExpanded),
-          lastPresetIndex (p.lastPresetIndex)
-    {
-        for (int s = 0; s < 2; ++s)
-        {
-            valid[s] = p.abSlots.isSlotValid (s);
-            for (const auto& e : p.abSlots.getSlot (s))
-                slots[s].emplace_back (e.paramId, e.value);
-        }
-    }
-
-    bool operator== (const Snapshot& o) const
-    {
-        return values == o.values && slots[0] == o.slots[0] && slots[1] == o.slots[1] && valid[0] == o.valid[0]
-            && valid[1] == o.valid[1] && active == o.active && uiExpanded == o.uiExpanded
-            && lastPresetIndex == o.lastPresetIndex;
-    }
-};
+using statecheck::Snapshot;
 
 // Counts every parameter change the host would be told about.
 struct ChangeCounter : juce::AudioProcessorListener

@@ -1,15 +1,19 @@
 // The audio thread runs processBlock without pause, with host automation between blocks, while the message
 // thread does everything else a session does: timers (the preset watcher and the editor's refresh), painting
 // the editor, A/B switches, COPY, preset changes, RESET CLIP / RESET INT and the state calls. Run under
-// ThreadSanitizer by the test command; in an ordinary build it checks the processor keeps working.
+// ThreadSanitizer by the test command. Checked in every build: the output stays finite and, in the blocks whose
+// settings hold it, under the ceiling; and the state the session ends in saves and restores into an equal one.
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "support/HostSimulation.h"
+#include "support/StateChecks.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
@@ -22,7 +26,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     ASSERT_NE (corvaneEditor, nullptr);
 
     std::atomic<bool> stop { false };
-    std::atomic<long> blocks { 0 };
+    std::atomic<long> blocks { 0 }, ceilingBlocks { 0 }, badBlocks { 0 };
     std::thread audio ([&] {
         juce::Random random (7);
         hostsim::RandomAutomation automation (processor, random);
@@ -32,11 +36,30 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
         while (! stop.load())
         {
             if (random.nextInt (8) == 0)
+            {
                 automation.moveAll (0.0f); // "preset" is the message thread's here
+                automation.biasTowardsTheCeiling();
+            }
             const int n = hostsim::randomBlockSize (random, 1024);
             programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
             juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, 0, n);
+            // A/B switches and presets may change the settings during the block: the ceiling is checked only
+            // where it held before and after, against the higher of the two.
+            const float before = automation.ceilingInForce();
             processor.processBlock (block, midi);
+            const float ceiling = std::max (before, automation.ceilingInForce());
+            if (std::isfinite (ceiling))
+            {
+                ceilingBlocks.fetch_add (1);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        if (! (std::abs (block.getSample (c, i)) <= ceiling))
+                        {
+                            badBlocks.fetch_add (1);
+                            c = 2;
+                            break;
+                        }
+            }
             blocks.fetch_add (1);
         }
     });
@@ -80,4 +103,14 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     editor.reset();
 
     EXPECT_GE (blocks.load(), kRounds);
+    EXPECT_GT (ceilingBlocks.load(), 0) << "no block ran with the ceiling held";
+    EXPECT_EQ (badBlocks.load(), 0) << "blocks with output not finite or over the ceiling, of " << ceilingBlocks.load();
+
+    // What the session ends in reopens as it was.
+    VelmoraCorvaneProcessor reopened;
+    const auto saved = statecheck::save (processor);
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    const statecheck::Snapshot ended (processor), restored (reopened);
+    EXPECT_TRUE (ended == restored) << ended.differenceFrom (restored);
+    EXPECT_TRUE (statecheck::save (reopened) == saved);
 }

@@ -112,11 +112,26 @@ TEST (RealtimeSafety, TheGuardCountsAllocationsAndLocksOnTheArmedThreadOnly)
     EXPECT_GE (counts.allocations, 4);
     EXPECT_GE (counts.locks, 1);
 
+    // Another thread locks and allocates while this one is armed; it is started before and joined after, so
+    // that only its own calls fall inside the armed span.
+    std::atomic<int> step { 0 };
+    std::thread busy ([&] {
+        while (step.load() == 0) {}
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            auto* q = new int (5);
+            escape (q);
+            delete q;
+        }
+        step = 2;
+    });
     audioguard::arm();
-    std::thread quiet ([] { delete new int (5); });
+    step = 1;
+    while (step.load() != 2) {}
     const auto whileOtherRuns = audioguard::disarm();
-    quiet.join();
+    busy.join();
     EXPECT_EQ (whileOtherRuns.locks, 0) << "another thread's calls must not count";
+    EXPECT_EQ (whileOtherRuns.allocations, 0) << "another thread's calls must not count";
 }
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
@@ -39,12 +40,47 @@ inline std::vector<float> noise (int length, unsigned seed, float amplitude = 1.
     return v;
 }
 
-// A sine of `frequency` cycles per `sampleRate` samples, starting at phase 0.
-inline std::vector<float> sine (int length, double frequency, double sampleRate, double amplitude)
+struct Stereo
 {
+    std::vector<float> left, right;
+};
+
+// Stereo white noise as above, the two channels drawn in turn from one generator.
+inline Stereo stereoNoise (int length, unsigned seed, float amplitude = 1.0f)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    Stereo s { std::vector<float> ((std::size_t)length), std::vector<float> ((std::size_t)length) };
+    for (std::size_t i = 0; i < s.left.size(); ++i)
+    {
+        s.left[i] = dist (rng);
+        s.right[i] = dist (rng);
+    }
+    return s;
+}
+
+// Uniform noise in [-1, 1] from a 32-bit xorshift: the same numbers on every platform and standard library,
+// for signals whose output a test pins bit for bit.
+struct Xorshift32
+{
+    std::uint32_t state;
+
+    double operator()()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return double (state) / 4294967295.0 * 2.0 - 1.0;
+    }
+};
+
+// A sine of `frequency` cycles per `sampleRate` samples, starting at `phase` radians.
+inline std::vector<float> sine (int length, double frequency, double sampleRate, double amplitude, double phase = 0.0)
+{
+    const double w = 2.0 * kPi * frequency / sampleRate;
     std::vector<float> v ((std::size_t)length);
     for (int i = 0; i < length; ++i)
-        v[(std::size_t)i] = float (amplitude * std::sin (2.0 * kPi * frequency * i / sampleRate));
+        v[(std::size_t)i] = float (amplitude * std::sin (w * double (i) + phase));
     return v;
 }
 

@@ -66,6 +66,24 @@ public:
 
     bool on (const juce::String& id) const { return plain (id) > 0.5f; }
 
+    // The limiter and its safety clip hold the output under the ceiling when both are on and neither bypass nor
+    // Delta Listen passes the dry signal: that ceiling as an amplitude, or infinity when nothing holds it.
+    float ceilingInForce() const
+    {
+        const bool held = on ("limOn") && on ("limSafeClip") && ! on ("bypass") && ! on ("deltaListen");
+        return held ? float (std::pow (10.0, plain ("limCeiling") / 20.0)) : std::numeric_limits<float>::infinity();
+    }
+
+    // Half the time the settings that hold the ceiling, so that checks of it are exercised; returns whether.
+    bool biasTowardsTheCeiling()
+    {
+        if (! random.nextBool())
+            return false;
+        for (const auto& [id, value] : { std::pair { "limOn", 1.0f }, { "limSafeClip", 1.0f }, { "bypass", 0.0f }, { "deltaListen", 0.0f } })
+            set (id, value);
+        return true;
+    }
+
 private:
     // Switches and choices land on a step; continuous values are anywhere, with the range ends now and then.
     float randomValueFor (const juce::RangedAudioParameter& p)

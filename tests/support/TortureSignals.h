@@ -2,8 +2,13 @@
 
 // Signals that try to push a limiter past its ceiling: loud noise, full-scale sines near fs/4 and near
 // Nyquist at phases that hide their peaks between samples, a loud sweep and bass bursts far over full scale.
-// Deterministic, no framework; used by the engine tests and by the benchmarks.
+// Deterministic, no framework; used by the engine tests and by the benchmarks. Also the limiter alone over
+// them, as the engine runs it.
 
+#include "dsp/StageSettings.h"
+#include "support/DspTestSupport.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -24,30 +29,18 @@ inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
     std::vector<Signal> set;
 
     const auto sine = [&] (std::string name, double frequency, double amplitude, double phaseDeg, double rightPhaseDeg) {
-        Signal s { std::move (name), std::vector<float> (n), std::vector<float> (n) };
-        const double w = 2.0 * pi * frequency / fs;
-        for (size_t i = 0; i < n; ++i)
-        {
-            s.left[i] = float (amplitude * std::sin (w * double (i) + phaseDeg * pi / 180.0));
-            s.right[i] = float (amplitude * std::sin (w * double (i) + rightPhaseDeg * pi / 180.0));
-        }
-        set.push_back (std::move (s));
+        set.push_back ({ std::move (name), dsptest::sine ((int) n, frequency, fs, amplitude, phaseDeg * pi / 180.0),
+                         dsptest::sine ((int) n, frequency, fs, amplitude, rightPhaseDeg * pi / 180.0) });
     };
 
     {
-        // +6 dBFS peak white noise, independent channels (xorshift, the same on every platform).
+        // +6 dBFS peak white noise, independent channels.
         Signal s { "noise +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
-        std::uint32_t state = 0x9e3779b9u;
-        const auto next = [&] {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            return float (double (state) / 4294967295.0 * 4.0 - 2.0);
-        };
+        dsptest::Xorshift32 noise { 0x9e3779b9u };
         for (size_t i = 0; i < n; ++i)
         {
-            s.left[i] = next();
-            s.right[i] = next();
+            s.left[i] = float (2.0 * noise());
+            s.right[i] = float (2.0 * noise());
         }
         set.push_back (std::move (s));
     }
@@ -92,20 +85,29 @@ inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
     return set;
 }
 
-// Loud programme: noise, a 55 Hz tone and a kick-like drum hit every 250 ms, peaking near +6 dBFS.
-inline Signal loudProgramme (double fs, double seconds = 1.0)
+// Loud programme: noise, a 55 Hz tone and a kick-like drum hit at a steady rate. The default shape peaks near
+// +6 dBFS; a shape with `peakDb` set is scaled to that sample peak.
+struct ProgrammeShape
+{
+    double seconds = 1.0;
+    double hitPeriod = 0.25; // seconds between hits
+    double noiseLevel = 0.5;
+    double toneLevel = 0.45; // the 55 Hz bass
+    double hitLevel = 1.0;
+    double clickLevel = 0.5; // the noise click at the start of each hit, relative to the hit's body
+    double peakDb = 0.0;
+    bool normalise = false;
+    const char* name = "programme +6 dBFS";
+};
+
+inline Signal loudProgramme (double fs, const ProgrammeShape& shape)
 {
     constexpr double pi = 3.14159265358979323846;
-    const auto n = (size_t) std::lround (seconds * fs);
-    Signal s { "programme +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
-    std::uint32_t state = 0x2545f491u;
-    const auto noise = [&] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return double (state) / 4294967295.0 * 2.0 - 1.0;
-    };
-    const auto hitPeriod = (size_t) std::lround (0.25 * fs);
+    const auto n = (size_t) std::lround (shape.seconds * fs);
+    Signal s { shape.name, std::vector<float> (n), std::vector<float> (n) };
+    dsptest::Xorshift32 noise { 0x2545f491u };
+    const auto hitPeriod = (size_t) std::lround (shape.hitPeriod * fs);
+    const double hitLeft = 1.1 * shape.hitLevel, hitRight = 1.0 * shape.hitLevel;
     for (size_t i = 0; i < n; ++i)
     {
         const double t = double (i) / fs;
@@ -114,11 +116,50 @@ inline Signal loudProgramme (double fs, double seconds = 1.0)
         // 4 ms and decays over 60 ms, as a kick drum's does.
         const double hitPhase = 2.0 * pi * (50.0 * sinceHit + 70.0 * 0.03 * (1.0 - std::exp (-sinceHit / 0.03)));
         const double swell = sinceHit < 0.004 ? 0.5 - 0.5 * std::cos (pi * sinceHit / 0.004) : 1.0;
-        const double hit = swell * std::exp (-sinceHit / 0.06) * std::sin (hitPhase) + (sinceHit < 0.002 ? 0.5 * noise() : 0.0);
-        const double tone = 0.45 * std::sin (2.0 * pi * 55.0 * t);
-        s.left[i] = float (0.5 * noise() + tone + 1.1 * hit);
-        s.right[i] = float (0.5 * noise() + 0.9 * tone + 1.0 * hit);
+        const double hit = swell * std::exp (-sinceHit / 0.06) * std::sin (hitPhase) + (sinceHit < 0.002 ? shape.clickLevel * noise() : 0.0);
+        const double tone = shape.toneLevel * std::sin (2.0 * pi * 55.0 * t);
+        s.left[i] = float (shape.noiseLevel * noise() + tone + hitLeft * hit);
+        s.right[i] = float (shape.noiseLevel * noise() + 0.9 * tone + hitRight * hit);
+    }
+    if (shape.normalise)
+    {
+        const float gain = dsptest::dbToGain (shape.peakDb) / dsptest::peakOf (s.left, s.right);
+        for (size_t i = 0; i < n; ++i)
+        {
+            s.left[i] *= gain;
+            s.right[i] *= gain;
+        }
     }
     return s;
+}
+
+inline Signal loudProgramme (double fs, double seconds = 1.0)
+{
+    ProgrammeShape shape;
+    shape.seconds = seconds;
+    return loudProgramme (fs, shape);
+}
+
+// The set above with the loud programme: what the limiter's ceiling tests and figures run over.
+inline std::vector<Signal> ceilingSet (double fs)
+{
+    auto set = makeSet (fs);
+    set.push_back (loudProgramme (fs));
+    return set;
+}
+
+// The limiter alone over a signal, configured once per 512-sample block as in the engine.
+inline Signal throughLimiter (const Signal& in, const EngineSettings& settings, double fs)
+{
+    Limiter limiter;
+    limiter.prepare (fs);
+    auto out = in;
+    for (size_t i = 0; i < out.left.size(); ++i)
+    {
+        if (i % 512 == 0)
+            limiter.configure (limiterSettings (settings, 0.0f));
+        limiter.processSample (out.left[i], out.right[i]);
+    }
+    return out;
 }
 } // namespace torture

@@ -89,8 +89,13 @@ TEST_F (Drawing, KnobComponentDrawsFaceValueTextAndCaption)
     EXPECT_GT (countPixels (image, { 0, 60, 76, 21 }, velui::ink, 60), 30);
     EXPECT_FALSE (near (image.getPixelAt (38, 30), velui::paper, 10));
 
+    // The compact knob: the face at the left, the value text in ink beside it, the caption under both.
     velui::Knob compact (host.tree, "alTarget", "Target", true);
-    uitest::render (compact, lookAndFeel, 66, 58, "knob-compact");
+    const auto compactImage = uitest::render (compact, lookAndFeel, 66, 58, "knob-compact");
+    EXPECT_FALSE (near (compactImage.getPixelAt (14, 28), velui::paper, 10));
+    EXPECT_GT (countPixels (compactImage, { 34, 22, 32, 14 }, velui::ink, 110), 15);
+    EXPECT_GT (countPixels (compactImage, { 14, 40, 40, 12 }, velui::inkSoft, 110), 15);
+    EXPECT_EQ (countPixels (compactImage, { 0, 0, 66, 14 }, velui::ink, 110), 0); // nothing above the face
 
     // A four-times enlargement for a person to look at the drawing.
     knob.setLookAndFeel (&lookAndFeel);
@@ -234,8 +239,15 @@ TEST_F (Drawing, BrandPanelDrawsOnSageWithTheLogoOnlyWhenTall)
     const auto shortPanel = uitest::render (panel, lookAndFeel, 236, 360, "brandpanel-360");
     EXPECT_TRUE (near (shortPanel.getPixelAt (30, 210 + 24 + 1), velui::sage, 2));
 
+    // The detail view's tall panel: the texts spread a little, the logo stays near the bottom above the footer,
+    // and the middle is left empty.
     panel.compact = false;
-    uitest::render (panel, lookAndFeel, 236, 1012, "brandpanel-detail");
+    const auto detail = uitest::render (panel, lookAndFeel, 236, 1012, "brandpanel-detail");
+    EXPECT_TRUE (near (detail.getPixelAt (5, 5), velui::sage, 2));
+    EXPECT_GT (countPixels (detail, { 22, 28, 180, 30 }, velui::paper, 40), 150);  // wordmark
+    EXPECT_GT (countPixels (detail, { 22, 116, 180, 36 }, velui::paper, 40), 150); // title
+    EXPECT_GT (countPixels (detail, { 22, 860, 90, 80 }, velui::paper, 40), 100);  // logo bars
+    EXPECT_EQ (countPixels (detail, { 0, 200, 200, 640 }, velui::paper, 90), 0);
 }
 
 TEST_F (Drawing, TooltipAndSectionHeader)
@@ -244,8 +256,9 @@ TEST_F (Drawing, TooltipAndSectionHeader)
     EXPECT_TRUE (near (tip.getPixelAt (2, 2), velui::ink, 2));
     EXPECT_GT (countPixels (tip, { 8, 5, 284, 30 }, velui::paper, 60), 30);
 
-    // Nothing is drawn outside a too-small tooltip's margins.
-    EXPECT_NO_FATAL_FAILURE (paintInto (10, 6, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, "x", 10, 6); }));
+    // A tooltip too small for its text keeps the text inside its margins: nothing but the ink fill is drawn.
+    const auto small = paintInto (10, 6, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, "Lim Output", 10, 6); });
+    EXPECT_EQ (countPixels (small, { 0, 0, 10, 6 }, velui::ink, 2), 10 * 6);
 
     const auto header = paintInto (600, 16, [] (juce::Graphics& g)
                                    { velui::drawSectionHeader (g, "2  Compressor", { 0.0f, 0.0f, 600.0f, 16.0f }); });

@@ -69,3 +69,44 @@ TEST (EditorLifetime, HundredOpenCloseCyclesWhileAudioRuns)
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
     EXPECT_EQ (stateWithoutView (processor), before);
 }
+
+// Two plug-ins with their editors open at once share the compiled-in typefaces: opening and closing them in
+// interleaved orders leaves every editor that is still open drawing its text (under AddressSanitizer in the
+// test command, any use of a freed typeface also fails here). Steps: 'P'/'p' makes / destroys processor n,
+// 'E'/'e' opens / closes its editor; after each step every open editor paints.
+TEST (EditorLifetime, TwoInstancesShareTheTypefacesInAnyOrder)
+{
+    const char* const orders[] = {
+        "P0 E0 P1 E1 e0 p0 e1 p1", // the first closes first
+        "P0 E0 P1 E1 e1 p1 e0 p0", // the last closes first
+        "P0 P1 E1 E0 e1 E1 e0 p0 e1 p1",
+        "P0 E0 e0 P1 E1 E0 e1 p1 e0 p0", // one processor gone while the other's editor is open
+    };
+    for (const char* order : orders)
+    {
+        SCOPED_TRACE (order);
+        std::unique_ptr<VelmoraCorvaneProcessor> processors[2];
+        std::unique_ptr<juce::AudioProcessorEditor> editors[2];
+        juce::StringArray steps;
+        steps.addTokens (order, " ", {});
+        for (const auto& step : steps)
+        {
+            const int n = step.getLastCharacter() - '0';
+            switch (step[0])
+            {
+                case 'P': processors[n] = std::make_unique<VelmoraCorvaneProcessor>(); break;
+                case 'E': editors[n].reset (processors[n]->createEditorIfNeeded()); break;
+                case 'e': editors[n].reset(); break;
+                case 'p': processors[n].reset(); break;
+                default: FAIL() << step;
+            }
+            for (auto& editor : editors)
+                if (editor != nullptr)
+                {
+                    // The brand panel's wordmark, in the typeface's paper on sage.
+                    const auto image = editor->createComponentSnapshot ({ 0, 0, 236, 80 });
+                    EXPECT_GT (uitest::countPixels (image, { 22, 20, 180, 34 }, velui::paper, 40), 150) << "after " << step;
+                }
+        }
+    }
+}

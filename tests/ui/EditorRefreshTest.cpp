@@ -88,10 +88,13 @@ TEST_F (EditorFixture, StatusTextShowsBypassEmphasisedOverAutoHandoff)
     EXPECT_TRUE (editor->topBar.getStatusText().isEmpty());
 }
 
-TEST_F (EditorFixture, TheTimerRefreshesWithinAFewTicks)
+TEST_F (EditorFixture, TheTimerRefreshesTheDisplayByItself)
 {
+    // Waits for the tick with a bound far past any load: only a timer that never fires fails here.
     publish ([] (TelemetryRecord& t) { t.outPeakDb[0] = -7.0f; });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (editor->getDisplay().outPeakDb[0] != -7.0f && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_FLOAT_EQ (editor->getDisplay().outPeakDb[0], -7.0f);
 }
 

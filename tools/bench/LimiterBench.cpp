@@ -6,8 +6,7 @@
 #include "dsp/StageSettings.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
-
-#include <ebur128.h>
+#include "support/TruePeak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,28 +65,6 @@ void limiterAlone (benchmark::State& state, int truePeakMode)
         (double) length * (double) state.iterations() * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-double truePeakDb (const std::vector<float>& left, const std::vector<float>& right, double sampleRate)
-{
-    ebur128_state* meter = ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_TRUE_PEAK);
-    std::vector<float> frames (2 * left.size());
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        frames[2 * i] = left[i];
-        frames[2 * i + 1] = right[i];
-    }
-    ebur128_add_frames_float (meter, frames.data(), left.size());
-    double peak = 0.0;
-    for (unsigned channel = 0; channel < 2; ++channel)
-    {
-        double channelPeak = 0.0;
-        if (ebur128_true_peak (meter, channel, &channelPeak) == EBUR128_SUCCESS)
-            peak = std::max (peak, channelPeak);
-    }
-    ebur128_destroy (&meter);
-    return 20.0 * std::log10 (std::max (1e-12, peak));
-}
-
-// The limiter alone over a signal, configured once per 512-sample block as in the engine.
 struct LimiterResult
 {
     double truePeakDb;   // libebur128: 4x oversampled below 96 kHz, 2x at 96 kHz
@@ -96,25 +73,8 @@ struct LimiterResult
 
 LimiterResult runLimiter (const torture::Signal& signal, const EngineSettings& settings, double fs)
 {
-    Limiter limiter;
-    limiter.prepare (fs);
-    std::vector<float> left (signal.left), right (signal.right);
-    float samplePeak = 0.0f;
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        if (i % 512 == 0)
-            limiter.configure (limiterSettings (settings, 0.0f));
-        limiter.processSample (left[i], right[i]);
-        samplePeak = std::max ({ samplePeak, std::abs (left[i]), std::abs (right[i]) });
-    }
-    return { truePeakDb (left, right, fs), 20.0 * std::log10 (std::max (1.0e-12f, samplePeak)) };
-}
-
-std::vector<torture::Signal> overshootSignals (double fs)
-{
-    auto set = torture::makeSet (fs);
-    set.push_back (torture::loudProgramme (fs));
-    return set;
+    const auto out = torture::throughLimiter (signal, settings, fs);
+    return { truepeak::truePeakDb (out.left, out.right, fs), 20.0 * std::log10 (std::max (1.0e-12f, dsptest::peakOf (out.left, out.right))) };
 }
 
 // Per signal and true-peak mode at the plug-in's defaults: the output's true peak with the safety clip on,
@@ -127,7 +87,7 @@ void printDefaultsTable()
     std::printf ("%-6s %-24s %21s   %28s\n", "", "", "true peak dBTP, clip on", "sample peak over ceiling, clip off");
     std::printf ("%-6s %-24s %7s %7s %7s   %9s %9s %9s\n", "rate", "signal", "OFF", "2x", "4x", "OFF", "2x", "4x");
     for (double fs : { 44100.0, 48000.0, 96000.0 })
-        for (const auto& sig : overshootSignals (fs))
+        for (const auto& sig : torture::ceilingSet (fs))
         {
             double truePeak[3], over[3];
             for (int mode = 0; mode < 3; ++mode)
@@ -147,7 +107,7 @@ void printDefaultsTable()
 void printPresetTable()
 {
     constexpr double fs = 48000.0;
-    const auto signals = overshootSignals (fs);
+    const auto signals = torture::ceilingSet (fs);
     std::printf ("\nLimiter output per shipped setting at 48 kHz, worst over the signals of each kind (dB above the ceiling)\n");
     std::printf ("%-18s %5s %6s   %21s   %21s\n", "", "", "", "steady sines", "noise and programme");
     std::printf ("%-18s %5s %6s   %10s %10s   %10s %10s\n", "setting", "TP", "LF-Att", "TP clip on", "clip off",

@@ -36,6 +36,18 @@ void processOneSilentBlock (juce::AudioPluginInstance& instance, int blockSize)
 }
 } // namespace
 
+bool pumpMessagesUntil (const std::function<bool()>& done, int boundMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) boundMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+    return true;
+}
+
 void HostCheck::expect (bool ok, const juce::String& what)
 {
     std::cout << (ok ? "  ok        " : "  MISMATCH  ") << what << std::endl;
@@ -209,7 +221,8 @@ void HostCheck::checkProcessing()
         {
             prepare (*instance, rate, block);
             processOneSilentBlock (*instance, block);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // latency changes reach the host here
+            // Latency changes reach the host on the message thread.
+            pumpMessagesUntil ([&] { return instance->getLatencySamples() == expected::latencyAt (rate); });
             const int latency = instance->getLatencySamples();
             const bool ok = processSine (*instance, rate, block, juce::jmax (4 * block, int (rate * 0.1)));
             instance->releaseResources();
@@ -296,7 +309,7 @@ void HostCheck::checkHostBypass()
                 prepare (*instance, rate, block);
                 processOneSilentBlock (*instance, block);
             }
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            pumpMessagesUntil ([&] { return bypassed->getLatencySamples() == expected::latencyAt (rate); });
             const int latency = bypassed->getLatencySamples();
 
             // Bypass on for the first part, off for the second; block-aligned so the switch falls on a boundary.

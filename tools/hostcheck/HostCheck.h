@@ -2,6 +2,12 @@
 
 #include "PluginLoader.h"
 
+#include <functional>
+
+// Runs the message loop until `done` holds or `boundMs` have passed, and returns whether it held. The bound is
+// generous: a check waits for what it needs, never for a fixed time that a loaded machine may overrun.
+bool pumpMessagesUntil (const std::function<bool()>& done, int boundMs = 10000);
+
 // Loads the built plug-in like a DAW and checks what the host sees, printing each finding.
 class HostCheck
 {

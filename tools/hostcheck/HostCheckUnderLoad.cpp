@@ -89,8 +89,7 @@ public:
     // Waits (pumping messages) until at least n blocks have passed.
     void waitForBlocks (long n) const
     {
-        for (int i = 0; i < 1000 && blocks.load() < n; ++i)
-            pumpMessages (5);
+        pumpMessagesUntil ([&] { return blocks.load() >= n; });
     }
 
     long numBlocks() const { return blocks.load(); }
@@ -162,7 +161,7 @@ void HostCheck::checkRatesAndBlockSizes()
     {
         prepare (*instance, rate, kMaxBlock);
         processFixed (*instance, rate, 64, 64);
-        pumpMessages (20); // latency changes reach the host here
+        pumpMessagesUntil ([&] { return instance->getLatencySamples() == expected::latencyAt (rate); });
         const int latency = instance->getLatencySamples();
 
         juce::StringArray bad;
@@ -251,7 +250,12 @@ void HostCheck::checkStateWhileProcessing()
     }
     instance->setStateInformation (changed.getData(), (int) changed.getSize());
     audio.waitForBlocks (audio.numBlocks() + 20);
-    pumpMessages (100);
+    // Until the last restore is what the instance saves (LV2 applies a restored state on the audio thread).
+    pumpMessagesUntil ([&] {
+        juce::MemoryBlock now;
+        instance->getStateInformation (now);
+        return now == changed;
+    });
     audio.stop();
 
     juce::MemoryBlock final;
@@ -286,7 +290,12 @@ void HostCheck::checkEditorWhileProcessing()
     }
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
-        std::cout << "  skipped   no display to embed a VST3 editor in (run under xvfb-run)\n";
+        // By hand a missing display is the user's choice; in CI it is a machine without xvfb-run, and the
+        // editor would go unchecked while the check passed.
+        if (juce::SystemStats::getEnvironmentVariable ("CI", {}).equalsIgnoreCase ("true"))
+            expect (false, "a display to embed a VST3 editor in (CI is set: install xvfb-run)");
+        else
+            std::cout << "  skipped   no display to embed a VST3 editor in (run under xvfb-run)\n";
         return;
     }
 
@@ -334,7 +343,7 @@ void HostCheck::checkReleaseAndProcessAgain()
     {
         prepare (*instance, step.rate, step.block);
         processFixed (*instance, step.rate, step.block, step.block);
-        pumpMessages (20);
+        pumpMessagesUntil ([&] { return instance->getLatencySamples() == expected::latencyAt (step.rate); });
         const int latency = instance->getLatencySamples();
         const bool ok = processFixed (*instance, step.rate, step.block, juce::jmax (4L * step.block, long (step.rate * 0.05)));
         instance->releaseResources();
