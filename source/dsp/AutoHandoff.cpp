@@ -16,14 +16,27 @@ constexpr float kMaxOffsetDb = 24.0f;
 // enough for a change of programme, slowly enough to ignore a single hit. A time in seconds, so every host
 // block size gives the same reading.
 constexpr double kCrestSmoothingSeconds = 0.125;
+
+// The limiter's share grows as the crest factor rises from 4 dB (dense, already limited programme) to 18 dB
+// (open, peaky programme); readings are taken as at most 30 dB.
+constexpr float kMaxCrestDb = 30.0f;
+constexpr float kLowCrestDb = 4.0f;
+constexpr float kCrestSpanDb = 14.0f;
+// Across that span the Dynamic EQ gives up 0.05 and the compressor 0.25 of the whole to the limiter.
+constexpr float kDeqShareGivenUp = 0.05f;
+constexpr float kCompShareGivenUp = 0.25f;
+
+// The reduction the programme needs is taken as at most 12 dB; under half a dB the thresholds stay.
+constexpr float kMaxDemandDb = 12.0f;
+constexpr float kLeastDemandDb = 0.5f;
+// An offset moving by more than this reconfigures the stages inside the block.
+constexpr float kOffsetChangeDb = 0.002f;
 } // namespace
 
 void AutoHandoff::reset() noexcept
 {
     clearOffsets();
-    shares[0] = 0.2f;
-    shares[1] = 0.55f;
-    shares[2] = 0.25f;
+    std::copy (std::begin (kStartShares), std::end (kStartShares), std::begin (shares));
     crest = 0.0f;
 }
 
@@ -51,15 +64,15 @@ bool AutoHandoff::update (const Inputs& in) noexcept
     }
 
     // The limiter's share grows from 0.25 to 0.55 as the crest factor rises from 4 to 18 dB.
-    const float t = std::clamp ((std::clamp (crest, 0.0f, 30.0f) - 4.0f) / 14.0f, 0.0f, 1.0f);
-    shares[0] = 0.2f - 0.05f * t;
-    shares[1] = 0.55f - 0.25f * t;
+    const float t = std::clamp ((std::clamp (crest, 0.0f, kMaxCrestDb) - kLowCrestDb) / kCrestSpanDb, 0.0f, 1.0f);
+    shares[0] = kStartShares[0] - kDeqShareGivenUp * t;
+    shares[1] = kStartShares[1] - kCompShareGivenUp * t;
     shares[2] = 1.0f - shares[0] - shares[1];
 
     const float actual[kNumStages] = {std::abs (in.deqGainDb), std::abs (in.compGrDb), std::abs (in.limGrDb)};
     const float overCeiling = std::max (in.inPeakDb[0], in.inPeakDb[1]) - in.limCeilingDb;
-    const float demand = std::clamp (std::max (overCeiling, actual[0] + actual[1] + actual[2]), 0.0f, 12.0f);
-    if (demand < 0.5f)
+    const float demand = std::clamp (std::max (overCeiling, actual[0] + actual[1] + actual[2]), 0.0f, kMaxDemandDb);
+    if (demand < kLeastDemandDb)
         return changed;
 
     const float rate = float (kOffsetDbPerErrorDbPerSecond * in.numSamples / in.sampleRate);
@@ -69,7 +82,7 @@ bool AutoHandoff::update (const Inputs& in) noexcept
             continue;
         const float candidate =
             std::clamp (offsets[k] - (demand * shares[k] - actual[k]) * rate, -kMaxOffsetDb, kMaxOffsetDb);
-        if (std::abs (candidate - offsets[k]) > 0.002f)
+        if (std::abs (candidate - offsets[k]) > kOffsetChangeDb)
             changed = true;
         offsets[k] = candidate;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LevelMath.h"
+
 // Auto-Handoff: shares the gain reduction the programme needs between the Dynamic EQ (0), the Compressor (1)
 // and the Limiter (2) by moving their thresholds with offsets of up to +-24 dB, steered by the input crest
 // factor. Runs once per block from the previous block's readings.
@@ -8,13 +10,17 @@ class AutoHandoff
 public:
     static constexpr int kNumStages = 3;
 
+    // The shares on programme with a low crest factor, where they start: the compressor does most of the
+    // work, the limiter a quarter. As the crest factor rises the limiter's share grows (update).
+    static constexpr float kStartShares[kNumStages] = {0.2f, 0.55f, 1.0f - 0.2f - 0.55f};
+
     // The previous block's readings and this block's switches.
     struct Inputs
     {
         bool on = false;
         bool stageOn[kNumStages] = {true, true, true}; // deqOn, compOn, limOn
         float limCeilingDb = -1.0f;
-        float inPeakDb[2] = {-140.0f, -140.0f};
+        float inPeakDb[2] = {LevelMath::kNoLevelDb, LevelMath::kNoLevelDb};
         float deqGainDb = 0.0f; // signed
         float compGrDb = 0.0f;
         float limGrDb = 0.0f;
@@ -42,6 +48,6 @@ public:
 
 private:
     float offsets[kNumStages] = {0.0f, 0.0f, 0.0f};
-    float shares[kNumStages] = {0.2f, 0.55f, 0.25f};
+    float shares[kNumStages] = {kStartShares[0], kStartShares[1], kStartShares[2]};
     float crest = 0.0f;
 };

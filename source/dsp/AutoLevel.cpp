@@ -1,14 +1,13 @@
 #include "dsp/AutoLevel.h"
 
 #include "dsp/LevelMath.h"
-#include "dsp/StageSettings.h"
 
 #include <algorithm>
 #include <cmath>
 
 AutoLevel::AutoLevel()
 {
-    configure (defaultAutoLevelSettings());
+    configure (Settings{});
 }
 
 void AutoLevel::prepare (double sampleRate)
@@ -33,7 +32,7 @@ void AutoLevel::reset() noexcept
     blockSum = 0.0;
     blockCount = 0;
     kWeighting.reset();
-    loudness = -120.0f;
+    loudness = LoudnessMeter::kNoReading;
     correction = smoothed = 0.0f;
     targetGain = appliedGain = 1.0f;
     gated = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/KWeighting.h"
+#include "dsp/LoudnessMeter.h"
 
 #include <vector>
 
@@ -10,15 +11,20 @@
 class AutoLevel
 {
 public:
+    // The loudness is judged over the last 2.5 s: long enough to ride phrases rather than notes.
+    static constexpr float kWindowSeconds = 2.5f;
+    // Below -50 LUFS the gain holds: fades and silence are not lifted.
+    static constexpr float kGateLufs = -50.0f;
+
     // Auto Level's configuration in its own terms, filled from the engine's record by autoLevelSettings()
-    // (StageSettings.h). Zero until filled; a new Auto Level starts from defaultAutoLevelSettings().
+    // (StageSettings.h). A new Auto Level starts switched off, with the engine's window and gate.
     struct Settings
     {
         bool on = false;
         float targetLufs = 0.0f;
         float rangeDb = 0.0f;
-        float gateLufs = 0.0f;
-        float windowSeconds = 0.0f; // a constant of the engine: the ring is sized for it by prepare
+        float gateLufs = kGateLufs;
+        float windowSeconds = kWindowSeconds; // the ring is sized for it by prepare
     };
 
     AutoLevel();
@@ -84,7 +90,7 @@ private:
     int blockCount = 0;
     KWeighting kWeighting;
 
-    float loudness = -120.0f;
+    float loudness = LoudnessMeter::kNoReading;
     float correction = 0.0f, smoothed = 0.0f;
     float targetGain = 1.0f, appliedGain = 1.0f;
     bool gated = true;

@@ -2,6 +2,7 @@
 
 #include "dsp/LevelMath.h"
 
+#include <algorithm>
 #include <type_traits>
 
 // One second-order section in transposed direct form II; every filter of the engine is built from these.
@@ -10,6 +11,13 @@ struct BiquadCoefficients
 {
     // 1 / sqrt(2): the maximally flat second-order response.
     static constexpr double kButterworthQ = 0.70710678118654752;
+
+    // The stages design their filters at most at 0.45 fs, well under Nyquist, even at very low rates.
+    static constexpr double kMaxFrequencyPerRate = 0.45;
+    static double belowNyquist (double frequency, double sampleRate) noexcept
+    {
+        return std::min (frequency, kMaxFrequencyPerRate * sampleRate);
+    }
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 

@@ -1,18 +1,73 @@
 #include "dsp/Compressor.h"
 
 #include "dsp/DetectorPosition.h"
+#include "dsp/SameBits.h"
 #include "dsp/StageBlock.h"
-#include "dsp/StageSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
-constexpr double kRampDb = 10.0; // attack and release are times per 10 dB of gain change
+// Attack and release are times per 10 dB of gain change.
+constexpr double kRampDb = 10.0;
+// A ratio this close to 1:1 compresses nothing.
+constexpr float kUnityRatioUpTo = 1.0001f;
+// The knee is 0 (hard) to 12 dB wide; under 0.05 dB it is taken as hard.
+constexpr float kMaxKneeDb = 12.0f;
+constexpr float kHardKneeBelowDb = 0.05f;
+// "1 PK" to "6 RMS": the RMS weight of the detector's blend grows in equal steps from position 2.
+constexpr int kNumPositions = int (std::size (kCompressorPositions));
+// The side-chain high-pass choices start at 60 Hz; below 30 Hz the filter is off.
+constexpr int kSideChainHpfFromHz = 30;
+// ENV's low-pass rises from 20 Hz to 120 Hz with the amount: the kick's and the bass line's fundamentals.
+constexpr double kEnvLowPassHz = 20.0;
+constexpr double kEnvLowPassHzPerAmount = 100.0;
+// The bass envelope follows within 10 ms, a few cycles of the lowest bass.
+constexpr double kEnvFollowSeconds = 0.01;
+// At full ENV and all-bass programme the release runs 5 times slower, so it does not pump with the bass.
+constexpr float kMaxEnvSlowdown = 4.0f;
+// LT-INT's long-term level rises in 0.3 s and falls in 0.5 s to 24.5 s with the amount: a dense passage
+// keeps the release slow for a while after it ends.
+constexpr double kLongTermRiseSeconds = 0.3;
+constexpr double kLongTermFallSeconds = 0.5;
+constexpr double kLongTermFallSecondsPerAmount = 24.0;
+// LT-INT counts fully once the long-term level sits 12 dB over the threshold; then the release runs up to
+// 7 times slower.
+constexpr float kLongTermSpanDb = 12.0f;
+constexpr float kMaxLongTermSlowdown = 6.0f;
+// Autogain's make-up is trimmed by up to 10 % as the attack slows from 0.05 ms to 30 ms (600 times slower),
+// since a slower attack lets the first peaks through before the full reduction.
+constexpr double kFastestAttackMs = 0.05;
+constexpr double kAttackSpan = 600.0;
+constexpr double kMaxAutogainTrim = 0.1;
+// From 99.95 % the link is full, and one detector serves both channels.
+constexpr float kFullyLinkedFrom = 0.9995f;
+// Keeps the bass share finite on silence.
+constexpr float kPeakFloor = 1.0e-6f;
+
+// The LT-INT and ENV law: the release rate slowed by an amount times how much of it the programme calls for.
+float slowedRelease (float rate, float maxSlowdown, float amount, float share) noexcept
+{
+    return rate / (1.0f + maxSlowdown * amount * share);
+}
 } // namespace
 
-Compressor::Compressor() : lastSettings (defaultCompressorSettings()) {}
+// A field added to the settings must join the comparison; the size (with the padding after the bools) is the
+// reminder.
+static_assert (sizeof (Compressor::Settings) == 56, "compare the new field in operator==");
+
+bool Compressor::Settings::operator== (const Settings& o) const noexcept
+{
+    return sameBits (on, o.on) && sameBits (threshold, o.threshold) && sameBits (ratio, o.ratio)
+           && sameBits (knee, o.knee) && sameBits (detectorPosition, o.detectorPosition)
+           && sameBits (attackMs, o.attackMs) && sameBits (releaseMs, o.releaseMs) && sameBits (ltInt, o.ltInt)
+           && sameBits (env, o.env) && sameBits (sideChainHpfHz, o.sideChainHpfHz) && sameBits (fillDb, o.fillDb)
+           && sameBits (autogain, o.autogain) && sameBits (gainDb, o.gainDb) && sameBits (stereoLink, o.stereoLink);
+}
+
+Compressor::Compressor() = default;
 
 void Compressor::prepare (double newSampleRate)
 {
@@ -28,14 +83,14 @@ void Compressor::reset()
     envLowPass.reset();
     linked = Detector{};
     channel[0] = channel[1] = Detector{};
-    longTermDb = -60.0f;
+    longTermDb = LevelMath::kRestingLevelDb;
     lfEnvelope = 0.0f;
     publishedGrDb = 0.0f;
 }
 
 void Compressor::configure (const Settings& s)
 {
-    if (configured && sameSettings (s, lastSettings))
+    if (configured && s == lastSettings)
         return;
     configured = true;
     lastSettings = s;
@@ -43,53 +98,55 @@ void Compressor::configure (const Settings& s)
 
     d.on = s.on;
     d.threshold = s.threshold;
-    d.slope = s.ratio > 1.0001f ? 1.0f - 1.0f / s.ratio : 0.0f;
-    const float knee = std::clamp (s.knee, 0.0f, 12.0f);
-    d.knee = knee < 0.05f ? 0.0f : knee;
+    d.slope = s.ratio > kUnityRatioUpTo ? 1.0f - 1.0f / s.ratio : 0.0f;
+    const float knee = std::clamp (s.knee, 0.0f, kMaxKneeDb);
+    d.knee = knee < kHardKneeBelowDb ? 0.0f : knee;
     d.kneeLow = d.threshold - d.knee / 2.0f;
     d.kneeScale = d.knee > 0.0f ? d.slope / (2.0f * d.knee) : 0.0f;
 
-    const int position = std::clamp (s.detectorPosition, 1, 6);
+    const int position = std::clamp (s.detectorPosition, 1, kNumPositions);
     const auto& pos = kCompressorPositions[position - 1];
-    d.blend = s.detectorPosition >= 2 ? float (position - 1) / 5.0f : 0.0f;
+    d.blend = s.detectorPosition >= 2 ? float (position - 1) / float (kNumPositions - 1) : 0.0f;
     static_cast<DetectorTiming&> (d) = DetectorTiming::of (pos, s.attackMs, s.releaseMs, kRampDb, fs);
 
-    d.hpfOn = s.sideChainHpfHz >= 30;
+    d.hpfOn = s.sideChainHpfHz >= kSideChainHpfFromHz;
     if (d.hpfOn)
     {
-        const auto c = BiquadCoefficients::highPass (std::min (0.45 * fs, double (s.sideChainHpfHz)), fs,
-                                                     BiquadCoefficients::kButterworthQ);
+        const auto c = BiquadCoefficients::highPass (BiquadCoefficients::belowNyquist (double (s.sideChainHpfHz), fs),
+                                                     fs, BiquadCoefficients::kButterworthQ);
         sideChainHpf.setCoefficients (c);
     }
 
     d.env = s.env;
-    d.envOn = s.env > 0.005f;
+    d.envOn = s.env > LevelMath::kAmountOffBelow;
     if (d.envOn)
     {
-        const auto c = BiquadCoefficients::lowPass (std::min (0.45 * fs, 20.0 + 100.0 * s.env), fs,
-                                                    BiquadCoefficients::kButterworthQ);
+        const auto c =
+            BiquadCoefficients::lowPass (BiquadCoefficients::belowNyquist (kEnvLowPassHz + kEnvLowPassHzPerAmount * s.env, fs),
+                                         fs, BiquadCoefficients::kButterworthQ);
         envLowPass.setCoefficients (c);
     }
-    d.envCoeff = LevelMath::onePole (0.01, fs);
+    d.envCoeff = LevelMath::onePole (kEnvFollowSeconds, fs);
 
     d.ltInt = s.ltInt;
-    d.ltOn = s.ltInt > 0.005f;
-    d.ltRiseCoeff = LevelMath::onePole (0.3, fs);
-    d.ltFallCoeff = LevelMath::onePole (0.5 + 24.0 * s.ltInt, fs);
+    d.ltOn = s.ltInt > LevelMath::kAmountOffBelow;
+    d.ltRiseCoeff = LevelMath::onePole (kLongTermRiseSeconds, fs);
+    d.ltFallCoeff = LevelMath::onePole (kLongTermFallSeconds + kLongTermFallSecondsPerAmount * s.ltInt, fs);
 
-    d.fillGain = s.fillDb <= -30.5f ? 0.0f : LevelMath::settingDbToGain (s.fillDb);
+    d.fillGain = s.fillDb <= kFillOffAtOrBelowDb ? 0.0f : LevelMath::settingDbToGain (s.fillDb);
 
-    // The make-up a full-scale detector level would need, trimmed by up to 10 % as the raw attack slows.
+    // The make-up a full-scale detector level would need, trimmed as the raw attack slows.
     float autogainDb = 0.0f;
     if (s.autogain)
     {
-        const double attackShare = std::log (std::max (double (s.attackMs), 0.05) / 0.05) / std::log (600.0);
-        autogainDb = staticReductionDb (0.0f) * float (1.0 - 0.1 * std::clamp (attackShare, 0.0, 1.0));
+        const double attackShare =
+            std::log (std::max (double (s.attackMs), kFastestAttackMs) / kFastestAttackMs) / std::log (kAttackSpan);
+        autogainDb = staticReductionDb (0.0f) * float (1.0 - kMaxAutogainTrim * std::clamp (attackShare, 0.0, 1.0));
     }
     d.makeUpDb = autogainDb + s.gainDb;
 
     d.link = std::clamp (s.stereoLink, 0.0f, 1.0f);
-    d.fullyLinked = d.link >= 0.9995f;
+    d.fullyLinked = d.link >= kFullyLinkedFrom;
 }
 
 float Compressor::staticReductionDb (float x) const noexcept
@@ -123,14 +180,7 @@ void Compressor::detectorLevels (const float* peaks, float* meanSquaresInLevelsO
     if (d.blend < 1.0f)
         LevelMath::amplitudesToDb (peaks, peakDb, n);
     for (int i = 0; i < n; ++i)
-    {
-        float level = 0.0f;
-        if (d.blend < 1.0f)
-            level += (1.0f - d.blend) * peakDb[i];
-        if (d.blend > 0.0f)
-            level += d.blend * levels[i];
-        levels[i] = level;
-    }
+        levels[i] = blendPeakAndRms (peakDb[i], levels[i], d.blend);
 }
 
 void Compressor::staticReductions (const float* __restrict levels, float* __restrict reductions, int n) const noexcept
@@ -174,9 +224,16 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
 {
     // The running state is copied into locals for each pass and back after it: the scratch arrays are members
     // too, so the compiler would otherwise store every state variable on every sample.
+    detect (left, right, n);
+    slowReleases (n);
+    followReductions (n);
+    applyGains (left, right, n);
+}
 
-    // Detection reads nothing but the input, so it runs over the piece first: the side-chain, the detectors
-    // and, from them, each sample's level and how much bass (ENV) slows the release.
+// Detection reads nothing but the input, so it runs over the piece first: the side-chain, the detectors and,
+// from them, each sample's level, the static curve's reduction for it and how much bass (ENV) there is.
+void Compressor::detect (const float* __restrict left, const float* __restrict right, int n) noexcept
+{
     auto hpf = sideChainHpf, envFilter = envLowPass;
     float envelope = lfEnvelope;
     Detector linkedNow = linked, channelNow[2] = {channel[0], channel[1]};
@@ -202,7 +259,7 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
         linkedPeak[i] = linkedNow.peak;
         linkedLevel[i] = linkedNow.meanSquare;
         if (d.envOn)
-            bassShare[i] = std::clamp (envelope / (linkedNow.peak + 1.0e-6f), 0.0f, 1.0f);
+            bassShare[i] = std::clamp (envelope / (linkedNow.peak + kPeakFloor), 0.0f, 1.0f);
 
         if (!d.fullyLinked)
         {
@@ -228,8 +285,11 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
             detectorLevels (channelPeak[c], channelLevel[c], n);
             staticReductions (channelLevel[c], channelTarget[c], n);
         }
+}
 
-    // Dense programme (LT-INT) and bass (ENV) slow the release; both read the detection alone.
+// Dense programme (LT-INT) and bass (ENV) slow the release; both read the detection alone.
+void Compressor::slowReleases (int n) noexcept
+{
     float longTerm = longTermDb;
     for (int i = 0; i < n; ++i)
     {
@@ -237,17 +297,19 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
         if (d.ltOn)
         {
             LevelMath::follow (longTerm, linkedLevel[i], d.ltRiseCoeff, d.ltFallCoeff);
-            const float y = std::clamp ((longTerm - d.threshold) / 12.0f, 0.0f, 1.0f);
-            rate /= 1.0f + 6.0f * d.ltInt * y;
+            const float density = std::clamp ((longTerm - d.threshold) / kLongTermSpanDb, 0.0f, 1.0f);
+            rate = slowedRelease (rate, kMaxLongTermSlowdown, d.ltInt, density);
         }
         if (d.envOn)
-            rate /= 1.0f + 4.0f * d.env * bassShare[i];
+            rate = slowedRelease (rate, kMaxEnvSlowdown, d.env, bassShare[i]);
         releaseRate[i] = rate;
     }
     longTermDb = longTerm;
+}
 
-    // The reduction ramps: the one part that follows its own past. Each leaves its gain in dB for the gain
-    // pass.
+// The reduction ramps: the one part that follows its own past. Each leaves its gain in dB for the gain pass.
+void Compressor::followReductions (int n) noexcept
+{
     float linkedGr = linked.grDb;
     if (d.fullyLinked)
     {
@@ -256,28 +318,32 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
             linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
             gain[0][i] = d.makeUpDb - linkedGr;
         }
+        linked.grDb = linkedGr;
+        publishedGrDb = linkedGr;
+        return;
     }
-    else
-    {
-        float channelGr[2] = {channel[0].grDb, channel[1].grDb};
-        for (int i = 0; i < n; ++i)
-        {
-            linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
-            float effective[2];
-            for (int c = 0; c < 2; ++c)
-            {
-                channelGr[c] =
-                    LevelMath::rampTowards (channelGr[c], channelTarget[c][i], d.attackRate, releaseRate[i]);
-                effective[c] = (1.0f - d.link) * channelGr[c] + d.link * linkedGr;
-                gain[c][i] = d.makeUpDb - effective[c];
-            }
-            publishedGrDb = std::max (effective[0], effective[1]);
-        }
-        channel[0].grDb = channelGr[0];
-        channel[1].grDb = channelGr[1];
-    }
-    linked.grDb = linkedGr;
 
+    float channelGr[2] = {channel[0].grDb, channel[1].grDb};
+    for (int i = 0; i < n; ++i)
+    {
+        linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
+        float effective[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            channelGr[c] = LevelMath::rampTowards (channelGr[c], channelTarget[c][i], d.attackRate, releaseRate[i]);
+            effective[c] = (1.0f - d.link) * channelGr[c] + d.link * linkedGr;
+            gain[c][i] = d.makeUpDb - effective[c];
+        }
+        publishedGrDb = std::max (effective[0], effective[1]);
+    }
+    channel[0].grDb = channelGr[0];
+    channel[1].grDb = channelGr[1];
+    linked.grDb = linkedGr;
+}
+
+// The gains, with FILL's clean signal added: one for both channels while fully linked.
+void Compressor::applyGains (float* __restrict left, float* __restrict right, int n) noexcept
+{
     if (d.fullyLinked)
     {
         LevelMath::dbToGains (gain[0], gain[0], n);
@@ -287,7 +353,6 @@ void Compressor::processPiece (float* __restrict left, float* __restrict right, 
             left[i] *= g;
             right[i] *= g;
         }
-        publishedGrDb = linked.grDb;
         return;
     }
 

@@ -11,9 +11,11 @@
 class Compressor
 {
 public:
+    // FILL at or below this is off: no clean signal is mixed in.
+    static constexpr float kFillOffAtOrBelowDb = -30.5f;
+
     // The compressor's configuration in its own terms, filled from the engine's record by
-    // compressorSettings() (StageSettings.h). Zero until filled; a new compressor starts from
-    // defaultCompressorSettings().
+    // compressorSettings() (StageSettings.h). A new compressor starts from these zeros: switched off.
     struct Settings
     {
         bool on = false;
@@ -26,10 +28,14 @@ public:
         float ltInt = 0.0f;       // fraction
         float env = 0.0f;         // fraction
         int sideChainHpfHz = 0;   // 0 = off, 60, 90, 120
-        float fillDb = 0.0f;      // -31 = off
+        float fillDb = 0.0f;      // dB; off at or below kFillOffAtOrBelowDb
         bool autogain = false;
         float gainDb = 0.0f;
         float stereoLink = 0.0f; // fraction
+
+        // Field by field, bit for bit (SameBits.h).
+        bool operator== (const Settings& other) const noexcept;
+        bool operator!= (const Settings& other) const noexcept { return !(*this == other); }
     };
 
     Compressor();
@@ -63,7 +69,7 @@ public:
     void configure (const Settings& settings);
     // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
     void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
-    // A block in place, sample by sample.
+    // A block in place, in pieces of at most kStageBlock samples worked through in passes.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
     // Gain reduction in dB (not negative) of the static curve for a detector level in dB.
@@ -80,8 +86,13 @@ private:
         float grDb = 0.0f;
     };
 
-    // At most kStageBlock samples: detection, the reduction ramps, then the gains.
+    // At most kStageBlock samples, in passes: detection, the release's slow-downs, the reduction ramps, then
+    // the gains.
     void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
+    void detect (const float* __restrict left, const float* __restrict right, int n) noexcept;
+    void slowReleases (int n) noexcept;
+    void followReductions (int n) noexcept;
+    void applyGains (float* __restrict left, float* __restrict right, int n) noexcept;
     void followDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
     // Turns a piece's detector readings into its blended level in dB, in place of the mean squares.
     void detectorLevels (const float* peaks, float* meanSquaresInLevelsOut, int n) noexcept;
@@ -98,7 +109,7 @@ private:
 
     Detector linked;
     Detector channel[2];
-    float longTermDb = -60.0f;
+    float longTermDb = LevelMath::kRestingLevelDb;
     float lfEnvelope = 0.0f;
     float publishedGrDb = 0.0f;
 

@@ -1,6 +1,5 @@
 #include "dsp/DeClipper.h"
 
-#include "dsp/StageSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +7,7 @@
 
 DeClipper::DeClipper()
 {
-    configure (defaultDeClipperSettings());
+    configure (Settings{});
 }
 
 void DeClipper::prepare (double)

@@ -13,7 +13,7 @@ public:
     static constexpr int kMaxBackwardRun = 128;
 
     // The de-clipper's configuration in its own terms, filled from the engine's record by deClipperSettings()
-    // (StageSettings.h). Zero until filled; a new de-clipper starts from defaultDeClipperSettings().
+    // (StageSettings.h). A new de-clipper starts from these zeros: switched off.
     struct Settings
     {
         bool on = false;

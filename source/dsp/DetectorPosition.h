@@ -56,3 +56,15 @@ struct DetectorTiming
         return t;
     }
 };
+
+// The detector's level: its peak and RMS levels in dB blended by the position's RMS weight, from 0 (peak alone)
+// to 1 (RMS alone). A side with no weight is not read, so it need not have been converted to dB.
+CORVANE_ALWAYS_INLINE float blendPeakAndRms (float peakDb, float rmsDb, float rmsWeight) noexcept
+{
+    float level = 0.0f;
+    if (rmsWeight < 1.0f)
+        level += (1.0f - rmsWeight) * peakDb;
+    if (rmsWeight > 0.0f)
+        level += rmsWeight * rmsDb;
+    return level;
+}

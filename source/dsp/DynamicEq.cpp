@@ -1,11 +1,12 @@
 #include "dsp/DynamicEq.h"
 
 #include "dsp/DetectorPosition.h"
+#include "dsp/SameBits.h"
 #include "dsp/StageBlock.h"
-#include "dsp/StageSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -16,6 +17,27 @@ constexpr float kFullGainDistanceDb = 12.0f;
 // The slow level is judged over a span centred on the threshold: AUTO's blend and auto release move from
 // nothing 12 dB below it to fully 12 dB above it.
 constexpr float kSlowLevelSpanDb = 24.0f;
+// The slow level rises in 0.3 s; it falls in the auto release time, or in 1 s with auto release off.
+constexpr double kSlowLevelRiseSeconds = 0.3;
+constexpr double kSlowLevelFallSeconds = 1.0;
+// At full slow level auto release runs 5 times slower than the static release.
+constexpr float kMaxAutoReleaseSlowdown = 4.0f;
+// AUTO weighs RMS from 35 % on quiet programme to 100 % from 12 dB over the threshold.
+constexpr float kAutoRmsWeight = 0.35f;
+constexpr float kAutoRmsWeightSpan = 0.65f;
+// "1 PK" to "5 RMS": the RMS weight grows in quarters; "AUTO" (position 6) uses the slowest detector.
+constexpr int kNumPositions = int (std::size (kDynamicEqPositions));
+constexpr int kAutoPosition = 6;
+constexpr float kRmsWeightPerPosition = 0.25f;
+// The band's centre stays within the audio band whatever the range multiplier, and its Q above 0.2.
+constexpr float kLowestBandHz = 20.0f;
+constexpr float kHighestBandHz = 20000.0f;
+constexpr double kLowestQ = 0.2;
+// The knee is up to 12 dB wide, the gain change up to +-12 dB, its limit (dB-Max) 2 to 15 dB.
+constexpr float kMaxKneeDb = 12.0f;
+constexpr float kMaxGainDb = 12.0f;
+constexpr float kLowestLimitDb = 2.0f;
+constexpr float kHighestLimitDb = 15.0f;
 
 // Where the slow level sits in that span, 0 to 1.
 float slowLevelShare (float slowDb, float threshold) noexcept
@@ -23,10 +45,13 @@ float slowLevelShare (float slowDb, float threshold) noexcept
     return std::clamp ((slowDb - threshold + 0.5f * kSlowLevelSpanDb) / kSlowLevelSpanDb, 0.0f, 1.0f);
 }
 
+// Under 0.01 dB the knee is taken as hard.
+constexpr float kHardKneeBelowDb = 0.01f;
+
 // The knee-smoothed one-sided law: 0 below the threshold, the distance above it.
 float softRectify (float x, float knee) noexcept
 {
-    if (knee < 0.01f)
+    if (knee < kHardKneeBelowDb)
         return std::max (x, 0.0f);
     const float half = knee / 2.0f;
     if (x <= -half)
@@ -42,7 +67,7 @@ float softLinear (float e, float knee) noexcept
 {
     const float h = knee / 2.0f;
     const float m = std::abs (e);
-    if (knee < 0.01f || m >= h)
+    if (knee < kHardKneeBelowDb || m >= h)
         return e;
     const float curve = 2.0f * e * e / h - m * m * m / (h * h);
     return e < 0.0f ? -curve : curve;
@@ -51,11 +76,25 @@ float softLinear (float e, float knee) noexcept
 
 float DynamicEq::rangeMultiplier (int range) noexcept
 {
-    constexpr float kMultipliers[3] = { 0.1f, 1.0f, 10.0f };
-    return kMultipliers[std::clamp (range, 0, 2)];
+    constexpr float kMultipliers[] = { 0.1f, 1.0f, 10.0f }; // "x0.1", "x1", "x10"
+    return kMultipliers[std::clamp (range, 0, int (std::size (kMultipliers)) - 1)];
 }
 
-DynamicEq::DynamicEq() : lastSettings (defaultDynamicEqSettings()) {}
+// A field added to the settings must join the comparison; the size (with the padding after the bools) is the
+// reminder.
+static_assert (sizeof (DynamicEq::Settings) == 56, "compare the new field in operator==");
+
+bool DynamicEq::Settings::operator== (const Settings& o) const noexcept
+{
+    return sameBits (on, o.on) && sameBits (frequencyHz, o.frequencyHz) && sameBits (range, o.range)
+           && sameBits (q, o.q) && sameBits (gainDb, o.gainDb) && sameBits (mode, o.mode) && sameBits (tune, o.tune)
+           && sameBits (post, o.post) && sameBits (detectorPosition, o.detectorPosition)
+           && sameBits (threshold, o.threshold) && sameBits (knee, o.knee) && sameBits (attackMs, o.attackMs)
+           && sameBits (releaseMs, o.releaseMs) && sameBits (autoReleaseSeconds, o.autoReleaseSeconds)
+           && sameBits (dbMax, o.dbMax);
+}
+
+DynamicEq::DynamicEq() = default;
 
 void DynamicEq::prepare (double newSampleRate)
 {
@@ -70,14 +109,14 @@ void DynamicEq::reset()
     band.reset();
     peak = 0.0f;
     meanSquare = 0.0f;
-    slowDb = -60.0f;
+    slowDb = LevelMath::kRestingLevelDb;
     gainDb = 0.0f;
     targetDb = 0.0f;
 }
 
 void DynamicEq::configure (const Settings& s)
 {
-    if (configured && sameSettings (s, lastSettings))
+    if (configured && s == lastSettings)
         return;
     configured = true;
     lastSettings = s;
@@ -89,26 +128,27 @@ void DynamicEq::configure (const Settings& s)
     d.mode = std::clamp (s.mode, 0, 3);
 
     const float multiplier = rangeMultiplier (s.range);
-    d.effectiveFrequencyHz = std::clamp (multiplier * s.frequencyHz, 20.0f, 20000.0f);
-    d.bandFrequencyHz = float (std::min (0.45 * fs, double (d.effectiveFrequencyHz)));
-    const auto bandCoeffs =
-        BiquadCoefficients::bandPass (d.bandFrequencyHz, fs, std::max (double (s.q), 0.2));
+    d.effectiveFrequencyHz = std::clamp (multiplier * s.frequencyHz, kLowestBandHz, kHighestBandHz);
+    d.bandFrequencyHz = float (BiquadCoefficients::belowNyquist (double (d.effectiveFrequencyHz), fs));
+    const auto bandCoeffs = BiquadCoefficients::bandPass (d.bandFrequencyHz, fs, std::max (double (s.q), kLowestQ));
     band.setCoefficients (bandCoeffs);
 
-    const int position = s.detectorPosition < 2 ? 0 : std::min (std::min (s.detectorPosition, 6) - 1, 4);
+    const int position =
+        s.detectorPosition < 2 ? 0 : std::min (std::min (s.detectorPosition, kAutoPosition) - 1, kNumPositions - 1);
     const auto& pos = kDynamicEqPositions[position];
-    d.autoBlend = s.detectorPosition >= 6;
-    d.blend = float (position) * 0.25f;
+    d.autoBlend = s.detectorPosition >= kAutoPosition;
+    d.blend = float (position) * kRmsWeightPerPosition;
     static_cast<DetectorTiming&> (d) = DetectorTiming::of (pos, s.attackMs, s.releaseMs, kRampDb, fs);
 
-    d.autoReleaseOn = s.autoReleaseSeconds > 0.05f;
-    d.slowRiseCoeff = LevelMath::onePole (0.3, fs);
-    d.slowFallCoeff = LevelMath::onePole (d.autoReleaseOn ? double (s.autoReleaseSeconds) : 1.0, fs);
+    d.autoReleaseOn = s.autoReleaseSeconds > kAutoReleaseOffUpToSeconds;
+    d.slowRiseCoeff = LevelMath::onePole (kSlowLevelRiseSeconds, fs);
+    d.slowFallCoeff =
+        LevelMath::onePole (d.autoReleaseOn ? double (s.autoReleaseSeconds) : kSlowLevelFallSeconds, fs);
 
     d.threshold = s.threshold;
-    d.knee = std::clamp (s.knee, 0.0f, 12.0f);
-    d.gain = std::clamp (s.gainDb, -12.0f, 12.0f);
-    d.limit = std::clamp (s.dbMax, 2.0f, 15.0f);
+    d.knee = std::clamp (s.knee, 0.0f, kMaxKneeDb);
+    d.gain = std::clamp (s.gainDb, -kMaxGainDb, kMaxGainDb);
+    d.limit = std::clamp (s.dbMax, kLowestLimitDb, kHighestLimitDb);
     d.manualTarget = std::clamp (d.gain, -d.limit, d.limit);
 }
 
@@ -135,11 +175,9 @@ float DynamicEq::dynamicTargetDb (float level) const noexcept
 float DynamicEq::detectorLevelDb (float peakDb, float rmsDb, float slowLevelDb) const noexcept
 {
     // AUTO: peak-weighted on quiet programme, pure RMS from 12 dB above the threshold.
-    const float blend = d.autoBlend ? 0.35f + 0.65f * slowLevelShare (slowLevelDb, d.threshold) : d.blend;
-    float level = blend * rmsDb;
-    if (blend < 1.0f)
-        level += (1.0f - blend) * peakDb;
-    return level;
+    const float blend =
+        d.autoBlend ? kAutoRmsWeight + kAutoRmsWeightSpan * slowLevelShare (slowLevelDb, d.threshold) : d.blend;
+    return blendPeakAndRms (peakDb, rmsDb, blend);
 }
 
 void DynamicEq::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
@@ -153,6 +191,20 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
     // too, so the compiler would otherwise store every state variable on every sample.
 
     // The band-pass runs even while the stage is off, so switching on starts from a settled filter.
+    filterBand (left, right, n);
+    if (!d.on)
+    {
+        gainDb = 0.0f;
+        targetDb = 0.0f;
+        return;
+    }
+    const bool followsLevel = detect (left, right, n);
+    followGain (followsLevel, n);
+    applyGain (left, right, n);
+}
+
+void DynamicEq::filterBand (const float* __restrict left, const float* __restrict right, int n) noexcept
+{
     auto bandPass = band;
     for (int i = 0; i < n; ++i)
     {
@@ -161,14 +213,12 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
         bandRight[i] = float (bands[1]);
     }
     band = bandPass;
-    if (!d.on)
-    {
-        gainDb = 0.0f;
-        targetDb = 0.0f;
-        return;
-    }
+}
 
-    // The detector reads nothing but the input (or the band), so it runs over the piece before the gain ramp.
+// The detector reads nothing but the input (or the band), so it runs over the piece before the gain ramp:
+// each sample's RMS level in dB and, when the gain follows the level, its peak level in dB.
+bool DynamicEq::detect (const float* __restrict left, const float* __restrict right, int n) noexcept
+{
     const float* const sourceLeft = d.post ? bandLeft : left;
     const float* const sourceRight = d.post ? bandRight : right;
     float peakNow = peak, meanSquareNow = meanSquare;
@@ -188,8 +238,12 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
     const bool followsLevel = !d.tune && d.mode != manual && d.gain != 0.0f;
     if (followsLevel)
         LevelMath::amplitudesToDb (peakLevel, peakLevel, n);
+    return followsLevel;
+}
 
-    // The gain ramp, the one part that follows its own past; it leaves the band's gain in dB for the gain pass.
+// The gain ramp, the one part that follows its own past; it leaves the band's gain in dB for the gain pass.
+void DynamicEq::followGain (bool followsLevel, int n) noexcept
+{
     float slow = slowDb, target = targetDb, gain = gainDb;
     for (int i = 0; i < n; ++i)
     {
@@ -204,7 +258,7 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
         // Moving away from 0 dB is the attack, for boosts and cuts alike.
         float rate = d.releaseRate;
         if (d.autoReleaseOn)
-            rate /= 1.0f + 4.0f * slowLevelShare (slow, d.threshold);
+            rate /= 1.0f + kMaxAutoReleaseSlowdown * slowLevelShare (slow, d.threshold);
         if (std::abs (target) > std::abs (gain))
             rate = d.attackRate;
         gain += std::clamp (target - gain, -rate, rate);
@@ -213,7 +267,11 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
     slowDb = slow;
     targetDb = target;
     gainDb = gain;
+}
 
+// Adds the band scaled by its gain less one: a peaking boost or cut. "Tune" hears the band alone.
+void DynamicEq::applyGain (float* __restrict left, float* __restrict right, int n) noexcept
+{
     if (d.tune)
     {
         gainDb = 0.0f;

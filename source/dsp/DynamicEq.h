@@ -11,6 +11,9 @@
 class DynamicEq
 {
 public:
+    // Auto release up to this is off: the release keeps its static time.
+    static constexpr float kAutoReleaseOffUpToSeconds = 0.05f;
+
     enum Mode
     {
         above = 0,
@@ -23,7 +26,7 @@ public:
     static float rangeMultiplier (int range) noexcept;
 
     // The band's configuration in its own terms, filled from the engine's record by dynamicEqSettings()
-    // (StageSettings.h). Zero until filled; a new band starts from defaultDynamicEqSettings().
+    // (StageSettings.h). A new band starts from these zeros: switched off.
     struct Settings
     {
         bool on = false;
@@ -39,8 +42,12 @@ public:
         float knee = 0.0f;
         float attackMs = 0.0f;
         float releaseMs = 0.0f;
-        float autoReleaseSeconds = 0.0f; // 0 = off
+        float autoReleaseSeconds = 0.0f; // off up to kAutoReleaseOffUpToSeconds
         float dbMax = 0.0f;
+
+        // Field by field, bit for bit (SameBits.h).
+        bool operator== (const Settings& other) const noexcept;
+        bool operator!= (const Settings& other) const noexcept { return !(*this == other); }
     };
 
     // Everything that depends only on the settings, recomputed once per block.
@@ -71,7 +78,7 @@ public:
     void configure (const Settings& settings);
     // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
     void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
-    // A block in place, sample by sample.
+    // A block in place, in pieces of at most kStageBlock samples worked through in passes.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
     // Gain the dynamic modes aim for at a detector level in dB.
@@ -83,6 +90,10 @@ public:
 private:
     // At most kStageBlock samples: the band, the detector, the gain ramp, then the gains.
     void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
+    void filterBand (const float* __restrict left, const float* __restrict right, int n) noexcept;
+    bool detect (const float* __restrict left, const float* __restrict right, int n) noexcept;
+    void followGain (bool followsLevel, int n) noexcept;
+    void applyGain (float* __restrict left, float* __restrict right, int n) noexcept;
     // The detector's blended peak/RMS level in dB, given the slow level as it stands after this sample.
     float detectorLevelDb (float peakDb, float rmsDb, float slowLevelDb) const noexcept;
 
@@ -94,7 +105,7 @@ private:
     PreciseStereoBiquad band;
     float peak = 0.0f;
     float meanSquare = 0.0f;
-    float slowDb = -60.0f;
+    float slowDb = LevelMath::kRestingLevelDb;
     float gainDb = 0.0f;
     float targetDb = 0.0f;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/AutoLevel.h"
+
 // Everything the engine needs for one block, copied from the parameters once per block.
 // Units are the engine's: fractions instead of percent, one-based detector positions, Hz for the side-chain
 // filter. The values below are the plug-in's shipped defaults: what its parameters give before anyone touches
@@ -30,8 +32,8 @@ struct EngineSettings
     bool alOn = false;
     float alTarget = -14.0f; // LUFS
     float alRange = 3.0f;    // dB
-    float alGateLufs = -50.0f;
-    float alWindowSeconds = 2.5f;
+    float alGateLufs = AutoLevel::kGateLufs;
+    float alWindowSeconds = AutoLevel::kWindowSeconds;
 
     bool compOn = true;
     float compThreshold = -18.0f;

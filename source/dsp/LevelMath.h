@@ -15,6 +15,13 @@ struct LevelMath
     // works on four samples of one. Each lane's arithmetic is that of a plain float.
     using Lanes = VectorMath::Lanes;
 
+    // A level meter's reading before any signal, and where the published peaks rest.
+    static constexpr float kNoLevelDb = -140.0f;
+    // Where the stages' slow level followers start: far enough down to count as no programme.
+    static constexpr float kRestingLevelDb = -60.0f;
+    // An amount (a fraction) below half a percent counts as off, so a control resting near zero costs nothing.
+    static constexpr float kAmountOffBelow = 0.005f;
+
     // A non-finite sample counts as silence wherever the engine measures or processes it.
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 

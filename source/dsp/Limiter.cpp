@@ -1,8 +1,8 @@
 #include "dsp/Limiter.h"
 
 #include "dsp/LevelMath.h"
+#include "dsp/SameBits.h"
 #include "dsp/StageBlock.h"
-#include "dsp/StageSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +17,10 @@ constexpr float kSafetyClipKnee = 0.995f;
 const float kSafetyClipKneeDb = LevelMath::amplitudeToDb (kSafetyClipKnee);
 // Attack and release are times per 10 dB of reduction.
 constexpr double kRampDb = 10.0;
-// Settings below half a percent count as off, so a control resting near zero costs no filters.
-constexpr float kOffBelow = 0.005f;
 
 // LF-Attack moves the split from 25 Hz (the sub-bass alone) to 120 Hz (the whole kick and bass line).
 constexpr double kCrossoverHz = 25.0;
 constexpr double kCrossoverHzPerLfAttack = 95.0;
-// The split is designed below Nyquist even at very low rates.
-constexpr double kMaxCrossoverPerRate = 0.45;
 // The bass band's reduction trails the wide-band one by 2 ms to 17 ms: at full LF-Attack about one cycle
 // of 60 Hz, so the reduction does not bend a bass wave inside its own cycle.
 constexpr double kLfSmoothingSeconds = 0.002;
@@ -44,12 +40,31 @@ constexpr float kMaxDepthSteps = 1.5f;
 constexpr float kWeightPerDepthStep = 0.5f;
 // At full amount and weight the release runs 9 times slower.
 constexpr float kMaxReleaseSlowdown = 8.0f;
+
+// The dynamic release law: the release rate slowed by the amount and the programme's weight (density and depth).
+float slowedRelease (float rate, float amount, float weight) noexcept
+{
+    return rate / (1.0f + kMaxReleaseSlowdown * amount * weight);
+}
 } // namespace
+
+// A field added to the settings must join the comparison; the size (with the padding after the bools) is the
+// reminder.
+static_assert (sizeof (Limiter::Settings) == 44, "compare the new field in operator==");
+
+bool Limiter::Settings::operator== (const Settings& o) const noexcept
+{
+    return sameBits (on, o.on) && sameBits (threshold, o.threshold) && sameBits (vernier, o.vernier)
+           && sameBits (ceiling, o.ceiling) && sameBits (attackMs, o.attackMs) && sameBits (lfAttack, o.lfAttack)
+           && sameBits (releaseMs, o.releaseMs) && sameBits (dynRelease, o.dynRelease)
+           && sameBits (outputDb, o.outputDb) && sameBits (truePeakMode, o.truePeakMode)
+           && sameBits (safeClip, o.safeClip);
+}
 
 Limiter::Limiter()
 {
     prepare (sampleRate);
-    configure (defaultLimiterSettings());
+    configure (Settings{});
 }
 
 int Limiter::lookAheadSamplesFor (double fs) noexcept
@@ -80,14 +95,14 @@ void Limiter::reset() noexcept
     detectorAllPass.reset();
     grDb = 0.0f;
     grLfDb = 0.0f;
-    slowLevelDb = -60.0f;
+    slowLevelDb = LevelMath::kRestingLevelDb;
     publishedGrDb = 0.0f;
     safetyClipReadingDb = 0.0f;
 }
 
 void Limiter::configure (const Settings& s) noexcept
 {
-    if (configured && sameSettings (s, lastSettings))
+    if (configured && s == lastSettings)
         return;
     configured = true;
     lastSettings = s;
@@ -103,20 +118,20 @@ void Limiter::configure (const Settings& s) noexcept
     attackRate = LevelMath::rampRate (kRampDb, s.attackMs, 2e-5, fs);
     releaseRate = LevelMath::rampRate (kRampDb, s.releaseMs, 0.001, fs);
 
-    lfSplitOn = s.lfAttack > kOffBelow;
+    lfSplitOn = s.lfAttack > LevelMath::kAmountOffBelow;
     if (lfSplitOn)
     {
         const double crossover =
-            std::min (kCrossoverHz + kCrossoverHzPerLfAttack * s.lfAttack, kMaxCrossoverPerRate * fs);
+            BiquadCoefficients::belowNyquist (kCrossoverHz + kCrossoverHzPerLfAttack * s.lfAttack, fs);
         if (crossover != crossoverHz)
             buildCrossover (crossover);
     }
     lfCoefficient =
         LevelMath::onePole (kLfSmoothingSeconds + kLfSmoothingSecondsPerLfAttack * s.lfAttack, fs);
 
-    dynReleaseOn = s.dynRelease > kOffBelow;
+    dynReleaseOn = s.dynRelease > LevelMath::kAmountOffBelow;
     dynRelease = s.dynRelease;
-    denseReleaseRate = releaseRate / (1.0f + kMaxReleaseSlowdown * dynRelease); // the slowest, at full weight
+    denseReleaseRate = slowedRelease (releaseRate, dynRelease, 1.0f); // the slowest, at full weight
     slowRiseCoefficient = LevelMath::onePole (kSlowLevelRiseSeconds, fs);
     slowFallCoefficient =
         LevelMath::onePole (kSlowLevelFallSeconds + kSlowLevelFallSecondsPerAmount * s.dynRelease, fs);
@@ -255,7 +270,7 @@ CORVANE_ALWAYS_INLINE void Limiter::followReduction (int i, float& wide, float& 
         {
             const float depth = std::clamp (wide * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
             const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * dense, 0.0f, 1.0f);
-            release /= 1.0f + kMaxReleaseSlowdown * dynRelease * weight;
+            release = slowedRelease (release, dynRelease, weight);
         }
     }
 

@@ -16,7 +16,7 @@ class Limiter
 {
 public:
     // The limiter's configuration in its own terms, filled from the engine's record by limiterSettings()
-    // (StageSettings.h). Zero until filled; a new limiter starts from defaultLimiterSettings().
+    // (StageSettings.h). A new limiter starts from these zeros: switched off, a pure look-ahead delay.
     struct Settings
     {
         bool on = false;
@@ -30,6 +30,10 @@ public:
         float outputDb = 0.0f;   // trim after the reduction
         int truePeakMode = 0;    // 0 OFF, 1 2x, 2 4x
         bool safeClip = false;
+
+        // Field by field, bit for bit (SameBits.h).
+        bool operator== (const Settings& other) const noexcept;
+        bool operator!= (const Settings& other) const noexcept { return !(*this == other); }
     };
 
     Limiter();
@@ -45,7 +49,7 @@ public:
 
     // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
     void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
-    // A block in place, sample by sample.
+    // A block in place, in pieces of at most kStageBlock samples worked through in passes.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
     int lookAheadSamples() const noexcept { return lookAhead; }
@@ -100,7 +104,7 @@ private:
     double crossoverHz = 0.0; // frequency the split and the detector's all-pass are built for
     float grDb = 0.0f;
     float grLfDb = 0.0f;
-    float slowLevelDb = -60.0f;
+    float slowLevelDb = LevelMath::kRestingLevelDb;
     float publishedGrDb = 0.0f;
     float safetyClipReadingDb = 0.0f;
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/AutoHandoff.h"
+#include "dsp/LevelMath.h"
+#include "dsp/LoudnessMeter.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,12 +13,14 @@
 // block reads the input peaks and stage reductions from here; inRmsDb is never published.
 struct TelemetryRecord
 {
-    float inPeakDb[2] = { -140.0f, -140.0f };
-    float outPeakDb[2] = { -140.0f, -140.0f };
-    float inRmsDb[2] = { -140.0f, -140.0f };
-    float inMomentaryLufs = -120.0f, outMomentaryLufs = -120.0f;
-    float inShortTermLufs = -120.0f, outShortTermLufs = -120.0f;
-    float inIntegratedLufs = -120.0f, outIntegratedLufs = -120.0f;
+    static constexpr float kNoLevel = LevelMath::kNoLevelDb;
+    static constexpr float kNoLoudness = LoudnessMeter::kNoReading;
+    float inPeakDb[2] = { kNoLevel, kNoLevel };
+    float outPeakDb[2] = { kNoLevel, kNoLevel };
+    float inRmsDb[2] = { kNoLevel, kNoLevel };
+    float inMomentaryLufs = kNoLoudness, outMomentaryLufs = kNoLoudness;
+    float inShortTermLufs = kNoLoudness, outShortTermLufs = kNoLoudness;
+    float inIntegratedLufs = kNoLoudness, outIntegratedLufs = kNoLoudness;
     float deqGainDb = 0.0f;
     float alGainDb = 0.0f;
     bool alGateHolding = true;
@@ -25,7 +31,8 @@ struct TelemetryRecord
     bool clipOutLatched[2] = { false, false };
     float sampleRate = 48000.0f;
     float crestDb = 0.0f;
-    float handoffShareEq = 0.2f, handoffShareComp = 0.55f, handoffShareLim = 0.25f;
+    float handoffShareEq = AutoHandoff::kStartShares[0], handoffShareComp = AutoHandoff::kStartShares[1],
+          handoffShareLim = AutoHandoff::kStartShares[2];
     bool handoffActive = false;
     bool deClipActive = false;
 };

@@ -2,18 +2,6 @@
 
 #include "dsp/EngineSettings.h"
 
-#include <cstring>
-
-namespace
-{
-// Bit for bit, so that -0 and 0 count as different and a NaN never counts as unchanged.
-template <typename T>
-bool same (const T& a, const T& b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (T)) == 0;
-}
-} // namespace
-
 DeClipper::Settings deClipperSettings (const EngineSettings& s)
 {
     DeClipper::Settings d;
@@ -91,38 +79,6 @@ Limiter::Settings limiterSettings (const EngineSettings& s, float thresholdOffse
     d.truePeakMode = s.limTruePeak;
     d.safeClip = s.limSafeClip;
     return d;
-}
-
-// A field added to a stage's settings must join its comparison below; these sizes (with the padding after the
-// bools) are the reminder.
-static_assert (sizeof (DynamicEq::Settings) == 56, "compare the new field in sameSettings");
-static_assert (sizeof (Compressor::Settings) == 56, "compare the new field in sameSettings");
-static_assert (sizeof (Limiter::Settings) == 44, "compare the new field in sameSettings");
-
-bool sameSettings (const DynamicEq::Settings& a, const DynamicEq::Settings& b) noexcept
-{
-    return same (a.on, b.on) && same (a.frequencyHz, b.frequencyHz) && same (a.range, b.range) && same (a.q, b.q)
-           && same (a.gainDb, b.gainDb) && same (a.mode, b.mode) && same (a.tune, b.tune) && same (a.post, b.post)
-           && same (a.detectorPosition, b.detectorPosition) && same (a.threshold, b.threshold)
-           && same (a.knee, b.knee) && same (a.attackMs, b.attackMs) && same (a.releaseMs, b.releaseMs)
-           && same (a.autoReleaseSeconds, b.autoReleaseSeconds) && same (a.dbMax, b.dbMax);
-}
-
-bool sameSettings (const Compressor::Settings& a, const Compressor::Settings& b) noexcept
-{
-    return same (a.on, b.on) && same (a.threshold, b.threshold) && same (a.ratio, b.ratio) && same (a.knee, b.knee)
-           && same (a.detectorPosition, b.detectorPosition) && same (a.attackMs, b.attackMs)
-           && same (a.releaseMs, b.releaseMs) && same (a.ltInt, b.ltInt) && same (a.env, b.env)
-           && same (a.sideChainHpfHz, b.sideChainHpfHz) && same (a.fillDb, b.fillDb)
-           && same (a.autogain, b.autogain) && same (a.gainDb, b.gainDb) && same (a.stereoLink, b.stereoLink);
-}
-
-bool sameSettings (const Limiter::Settings& a, const Limiter::Settings& b) noexcept
-{
-    return same (a.on, b.on) && same (a.threshold, b.threshold) && same (a.vernier, b.vernier)
-           && same (a.ceiling, b.ceiling) && same (a.attackMs, b.attackMs) && same (a.lfAttack, b.lfAttack)
-           && same (a.releaseMs, b.releaseMs) && same (a.dynRelease, b.dynRelease) && same (a.outputDb, b.outputDb)
-           && same (a.truePeakMode, b.truePeakMode) && same (a.safeClip, b.safeClip);
 }
 
 DeClipper::Settings defaultDeClipperSettings()

@@ -16,13 +16,8 @@ AutoLevel::Settings autoLevelSettings (const EngineSettings& settings);
 Compressor::Settings compressorSettings (const EngineSettings& settings, float thresholdOffsetDb);
 Limiter::Settings limiterSettings (const EngineSettings& settings, float thresholdOffsetDb);
 
-// Whether two records hold the same bits in every field: a stage that gets the settings it already has skips
-// recomputing its coefficients, which matters at small host blocks.
-bool sameSettings (const DynamicEq::Settings& a, const DynamicEq::Settings& b) noexcept;
-bool sameSettings (const Compressor::Settings& a, const Compressor::Settings& b) noexcept;
-bool sameSettings (const Limiter::Settings& a, const Limiter::Settings& b) noexcept;
-
-// Each stage's settings at the plug-in's shipped defaults, EngineSettings {}: where a new stage starts.
+// Each stage's settings at the plug-in's shipped defaults, EngineSettings {}: what tests and benchmarks start
+// from.
 DeClipper::Settings defaultDeClipperSettings();
 DynamicEq::Settings defaultDynamicEqSettings();
 AutoLevel::Settings defaultAutoLevelSettings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Compressor.h"
+#include "dsp/DynamicEq.h"
 #include "plugin/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
@@ -22,16 +24,16 @@ inline ValueToText formatWithUnit (const juce::String& unit, int decimals)
     };
 }
 
-// "OFF" below 0.05 s, else e.g. "2.5 s".
+// "OFF" below the Dynamic EQ's off point (0.05 s), else e.g. "2.5 s".
 inline juce::String autoReleaseText (float value, int)
 {
-    return value < 0.05f ? juce::String ("OFF") : juce::String (value, 1) + " s";
+    return value < DynamicEq::kAutoReleaseOffUpToSeconds ? juce::String ("OFF") : juce::String (value, 1) + " s";
 }
 
-// "OFF" at or below -30.5 dB, else e.g. "-18.0 dB".
+// "OFF" where the compressor's FILL is off (at or below -30.5 dB), else e.g. "-18.0 dB".
 inline juce::String fillText (float value, int)
 {
-    return value <= -30.5f ? juce::String ("OFF") : juce::String (value, 1) + " dB";
+    return value <= Compressor::kFillOffAtOrBelowDb ? juce::String ("OFF") : juce::String (value, 1) + " dB";
 }
 
 // The value-to-text function of a continuous row.

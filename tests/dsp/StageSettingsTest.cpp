@@ -13,13 +13,13 @@ namespace
 template <typename Settings>
 void expectEveryFieldCounts (const Settings& base, const std::vector<std::function<void (Settings&)>>& changes)
 {
-    EXPECT_TRUE (sameSettings (base, base));
+    EXPECT_TRUE (base == base);
     for (size_t i = 0; i < changes.size(); ++i)
     {
         auto changed = base;
         changes[i](changed);
-        EXPECT_FALSE (sameSettings (base, changed)) << "field " << i;
-        EXPECT_FALSE (sameSettings (changed, base)) << "field " << i;
+        EXPECT_FALSE (base == changed) << "field " << i;
+        EXPECT_FALSE (changed == base) << "field " << i;
     }
 }
 } // namespace
@@ -69,7 +69,7 @@ TEST (StageSettings, minusZeroAndZeroCountAsDifferent)
     auto b = a;
     a.outputDb = 0.0f;
     b.outputDb = -0.0f;
-    EXPECT_FALSE (sameSettings (a, b));
+    EXPECT_FALSE (a == b);
 }
 
 // The skip must not outlive a new rate: the same settings at another rate give other coefficients.
