@@ -142,8 +142,9 @@ inline constexpr const char* kCompCrestChoices[] = {"1 PK", "2", "3", "4", "5", 
 inline constexpr const char* kScHpfChoices[] = {"OFF", "60 Hz", "90 Hz", "120 Hz"};
 inline constexpr const char* kTruePeakChoices[] = {"OFF", "2x", "4x"};
 
-// The number of choices of "preset": the twelve factory presets, then "Custom".
-constexpr int kNumPresetChoices = 13;
+// The factory presets (their list is in FactoryPresets.cpp); "preset" chooses among them, then "Custom".
+constexpr int kNumFactoryPresets = 12;
+constexpr int kNumPresetChoices = kNumFactoryPresets + 1;
 
 // Short names for the rows below.
 using C = Conversion;
