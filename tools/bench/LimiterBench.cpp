@@ -3,6 +3,7 @@
 #include "EngineBench.h"
 
 #include "DemoProgramme.h"
+#include "dsp/LevelMath.h"
 #include "dsp/StageSettings.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
@@ -74,7 +75,7 @@ struct LimiterResult
 LimiterResult runLimiter (const torture::Signal& signal, const EngineSettings& settings, double fs)
 {
     const auto out = torture::throughLimiter (signal, settings, fs);
-    return { truepeak::truePeakDb (out.left, out.right, fs), 20.0 * std::log10 (std::max (1.0e-12f, dsptest::peakOf (out.left, out.right))) };
+    return { truepeak::truePeakDb (out.left, out.right, fs), LevelMath::amplitudeToDbInDouble (std::max (1.0e-12f, dsptest::peakOf (out.left, out.right))) };
 }
 
 // Per signal and true-peak mode at the plug-in's defaults: the output's true peak with the safety clip on,
