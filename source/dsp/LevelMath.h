@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // The engine's one home for level arithmetic: decibels and gains, loudness, one-pole smoothing and the
 // constant-slope ramps of the dynamics stages. Where two forms of the same conversion exist, each keeps the
@@ -103,6 +104,12 @@ struct LevelMath
     static float rampTowards (float current, float target, float upRate, float downRate) noexcept
     {
         return target > current ? std::min (current + upRate, target) : std::max (current - downRate, target);
+    }
+
+    // 20 log10(amplitude) worked in double, minus infinity for silence: the tools' measurements.
+    static double amplitudeToDbInDouble (double amplitude) noexcept
+    {
+        return amplitude > 0.0 ? 20.0 * std::log10 (amplitude) : -std::numeric_limits<double>::infinity();
     }
 
 private:

@@ -18,6 +18,8 @@ constexpr bool off = false;
 constexpr Column<const char*> kName = { "Default",        "Mastering Glue", "Transparent Peak", "Loud Master",
                                         "Bass Safe",      "Dense Bus",      "Mastering Silk",   "Acoustic",
                                         "Classical",      "Vocal",          "Brickwall Clear",  "Immersive Bus" };
+// A longer list does not compile; a shorter one would leave the last name null.
+static_assert (kName[kNumFactoryPresets - 1] != nullptr, "one name for each factory preset");
 //                                        0      1      2      3      4      5      6      7      8      9      10     11
 constexpr Column<bool> kDeqOn =         { on,    on,    off,   on,    on,    on,    on,    on,    on,    on,    off,   on };
 constexpr Column<float> kDeqFreq =      { 250,   250,   250,   320,   600,   250,   250,   220,   200,   300,   250,   200 };

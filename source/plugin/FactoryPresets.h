@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/EngineSettings.h"
+#include "plugin/ParameterTable.h"
 
 #include <vector>
 
@@ -11,7 +12,7 @@ struct FactoryPreset : EngineSettings
     const char* name = "";
 };
 
-constexpr int kNumFactoryPresets = 12;
+using parameterTable::kNumFactoryPresets;
 
 // Row `index` of the table, row 0 for any index outside 0..11. Built once, on first use, from any thread.
 const FactoryPreset& factoryPreset (int index);

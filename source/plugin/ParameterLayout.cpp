@@ -57,9 +57,6 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Row& row)
 }
 } // namespace
 
-static_assert (parameterTable::kRows[0].numChoices == kNumFactoryPresets + 1,
-               "\"preset\" is the factory presets and Custom");
-
 juce::NormalisableRange<float> rangeWithCentre (float start, float end, float centre, float interval)
 {
     juce::NormalisableRange<float> range (start, end, interval);

@@ -5,11 +5,6 @@
 
 namespace parameterTable
 {
-namespace
-{
-constexpr int kSidechainHz[] = {0, 60, 90, 120};
-} // namespace
-
 int sidechainHzFromChoice (float choice) noexcept
 {
     return kSidechainHz[std::clamp ((int)choice, 0, 3)];
@@ -40,36 +35,6 @@ void setEngineField (EngineSettings& s, const Row& row, float plainValue) noexce
     case Conversion::none:
         break;
     }
-}
-
-float plainValueOf (const EngineSettings& s, const Row& row) noexcept
-{
-    switch (row.conversion)
-    {
-    case Conversion::toggle:
-        return s.*row.field.flag ? 1.0f : 0.0f;
-    case Conversion::index:
-        return (float)(s.*row.field.number);
-    case Conversion::position:
-        return (float)(s.*row.field.number - 1);
-    case Conversion::plain:
-        return s.*row.field.value;
-    case Conversion::percent:
-        return s.*row.field.value * 100.0f;
-    case Conversion::sidechainHz:
-    {
-        // The nearest choice; a tie keeps the lower one.
-        const int hz = s.*row.field.number;
-        int best = 0;
-        for (int i = 1; i < 4; ++i)
-            if (std::abs (kSidechainHz[i] - hz) < std::abs (kSidechainHz[best] - hz))
-                best = i;
-        return (float)best;
-    }
-    case Conversion::none:
-        break;
-    }
-    return 0.0f;
 }
 
 bool fieldsMatch (const EngineSettings& a, const EngineSettings& b, const Row& row) noexcept

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 enum class Kind
@@ -134,6 +137,29 @@ TEST_F (ParameterLayoutTest, hostSeesAllRowsInOrderWithNamesKindsRangesAndDefaul
 
         for (const auto& sample : row.texts)
             EXPECT_EQ (p->getText (range.convertTo0to1 (sample.value), 100), juce::String (sample.text)) << sample.value;
+    }
+}
+
+// A row's default comes from EngineSettings{} through its field and conversion; the host must still see the
+// defaults above to the bit (a percent fraction times 100 in float lands a hair off), or saved projects would
+// restore elsewhere.
+TEST (ParameterTableDefaults, everyRowsDefaultIsTheHostDefaultBitForBit)
+{
+    const auto bitsOf = [] (float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof bits);
+        return bits;
+    };
+
+    const auto& rows = expectedRows();
+    ASSERT_EQ (rows.size(), std::size (parameterTable::kRows));
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = parameterTable::kRows[i];
+        ASSERT_STREQ (row.id, rows[i].id);
+        EXPECT_EQ (bitsOf (row.defaultValue), bitsOf (rows[i].defaultValue))
+            << row.id << " defaults to " << juce::String (row.defaultValue, 9) << ", not " << rows[i].defaultValue;
     }
 }
 

@@ -1,9 +1,7 @@
+#include "EngineBench.h"
+
 #include "DemoProgramme.h"
 #include "dsp/StageSettings.h"
-
-#include <benchmark/benchmark.h>
-
-#include <vector>
 
 namespace
 {
@@ -11,8 +9,7 @@ namespace
 // wave whose long flat runs make every sample search the whole window (the worst case).
 void deClipperAlone (benchmark::State& state, bool square)
 {
-    constexpr double kRate = 48000.0;
-    auto programme = makeDemoProgramme (kRate, 4.0);
+    auto programme = makeDemoProgramme (kStageBenchRate, kBenchSeconds);
     const int length = programme.getNumSamples();
     if (square)
         for (int c = 0; c < 2; ++c)
@@ -21,24 +18,7 @@ void deClipperAlone (benchmark::State& state, bool square)
 
     auto settings = defaultDeClipperSettings();
     settings.on = true;
-    DeClipper deClipper;
-    deClipper.prepare (kRate);
-    deClipper.configure (settings);
-    const float* left = programme.getReadPointer (0);
-    const float* right = programme.getReadPointer (1);
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < length; ++i)
-        {
-            float l = left[i], r = right[i];
-            deClipper.processSample (l, r);
-            sum += l + r;
-        }
-        benchmark::DoNotOptimize (sum);
-    }
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter (
-        (double) length * (double) state.iterations() * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runStageAlone<DeClipper> (state, programme, settings);
 }
 } // namespace
 

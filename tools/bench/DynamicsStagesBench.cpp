@@ -50,51 +50,18 @@ void engineCompressorOnly (benchmark::State& state, bool busy)
     runEngine (state, 48000.0, busy ? busyCompressor (s) : s);
 }
 
-void configureStage (DynamicEq& stage, const EngineSettings& s) { stage.configure (dynamicEqSettings (s, 0.0f)); }
-void configureStage (Compressor& stage, const EngineSettings& s) { stage.configure (compressorSettings (s, 0.0f)); }
-
-// One stage alone over the programme, configured once per 512-sample block as in the engine.
-template <typename Stage>
-void stageAlone (benchmark::State& state, const EngineSettings& settings)
-{
-    constexpr double kRate = 48000.0;
-    constexpr int kBlock = 512;
-    const auto programme = makeDemoProgramme (kRate, 4.0);
-    const int length = programme.getNumSamples();
-    const float* inL = programme.getReadPointer (0);
-    const float* inR = programme.getReadPointer (1);
-    Stage stage;
-    stage.prepare (kRate);
-    float sink = 0.0f;
-    for (auto _ : state)
-    {
-        for (int start = 0; start < length; start += kBlock)
-        {
-            configureStage (stage, settings);
-            const int end = std::min (length, start + kBlock);
-            for (int i = start; i < end; ++i)
-            {
-                float l = inL[i], r = inR[i];
-                stage.processSample (l, r);
-                sink += l + r;
-            }
-        }
-        benchmark::DoNotOptimize (sink);
-    }
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter (
-        (double) length * (double) state.iterations() * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void dynamicEqAlone (benchmark::State& state, bool busy)
 {
     const auto s = onlyStage (true, false);
-    stageAlone<DynamicEq> (state, busy ? busyDynamicEq (s) : s);
+    runStageAlone<DynamicEq> (state, makeDemoProgramme (kStageBenchRate, kBenchSeconds),
+                              dynamicEqSettings (busy ? busyDynamicEq (s) : s, 0.0f));
 }
 
 void compressorAlone (benchmark::State& state, bool busy)
 {
     const auto s = onlyStage (false, true);
-    stageAlone<Compressor> (state, busy ? busyCompressor (s) : s);
+    runStageAlone<Compressor> (state, makeDemoProgramme (kStageBenchRate, kBenchSeconds),
+                               compressorSettings (busy ? busyCompressor (s) : s, 0.0f));
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "EngineBench.h"
 
 #include "DemoProgramme.h"
+#include "dsp/LevelMath.h"
 #include "dsp/StageSettings.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
@@ -31,38 +32,12 @@ void engineLimiterOnly (benchmark::State& state, int truePeakMode)
     runEngine (state, 48000.0, withTruePeakMode (s, truePeakMode));
 }
 
-// The stage alone over the demo programme, configured once per 512-sample block as in the engine.
+// The stage alone over the demo programme at the plug-in's defaults.
 void limiterAlone (benchmark::State& state, int truePeakMode)
 {
-    constexpr double kRate = 48000.0;
-    constexpr int kBlock = 512;
-    const auto programme = makeDemoProgramme (kRate, 4.0);
-    const int length = programme.getNumSamples();
-    const float* inL = programme.getReadPointer (0);
-    const float* inR = programme.getReadPointer (1);
-    const auto settings = withTruePeakMode (shipped::defaults(), truePeakMode);
-    Limiter limiter;
-    limiter.prepare (kRate);
-    float sink = 0.0f;
-    for (auto _ : state)
-    {
-        for (int start = 0; start < length; start += kBlock)
-        {
-            limiter.configure (limiterSettings (settings, 0.0f));
-            const int end = std::min (length, start + kBlock);
-            for (int i = start; i < end; ++i)
-            {
-                float l = inL[i], r = inR[i];
-                limiter.processSample (l, r);
-                sink += l + r;
-            }
-        }
-        benchmark::DoNotOptimize (sink);
-    }
+    runStageAlone<Limiter> (state, makeDemoProgramme (kStageBenchRate, kBenchSeconds),
+                            limiterSettings (withTruePeakMode (shipped::defaults(), truePeakMode), 0.0f));
     state.SetLabel (kModeNames[truePeakMode]);
-    // Shown with an "s" suffix by the library; the number is nanoseconds of CPU time per stereo sample.
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter (
-        (double) length * (double) state.iterations() * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 struct LimiterResult
@@ -74,7 +49,7 @@ struct LimiterResult
 LimiterResult runLimiter (const torture::Signal& signal, const EngineSettings& settings, double fs)
 {
     const auto out = torture::throughLimiter (signal, settings, fs);
-    return { truepeak::truePeakDb (out.left, out.right, fs), 20.0 * std::log10 (std::max (1.0e-12f, dsptest::peakOf (out.left, out.right))) };
+    return { truepeak::truePeakDb (out.left, out.right, fs), LevelMath::amplitudeToDbInDouble (std::max (1.0e-12f, dsptest::peakOf (out.left, out.right))) };
 }
 
 // Per signal and true-peak mode at the plug-in's defaults: the output's true peak with the safety clip on,

@@ -11,59 +11,20 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-
-void reportNsPerSample (benchmark::State& state, int samplesPerIteration)
-{
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) samplesPerIteration * (double) state.iterations() * 1.0e-9,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
+// The meter takes each host block whole, as the engine's do.
 void loudnessMeterAlone (benchmark::State& state)
 {
-    const auto programme = makeDemoProgramme (kRate, 4.0);
-    const int length = programme.getNumSamples();
-    const float* inL = programme.getReadPointer (0);
-    const float* inR = programme.getReadPointer (1);
     LoudnessMeter meter;
-    meter.prepare (kRate);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < length; ++i)
-            meter.addSample (inL[i], inR[i]);
-        benchmark::DoNotOptimize (meter.integrated());
-    }
-    reportNsPerSample (state, length);
+    meter.prepare (kStageBenchRate);
+    timeInBlocks (state, makeDemoProgramme (kStageBenchRate, kBenchSeconds), kHostBlock,
+                  [&] (const float* left, const float* right, int n) { meter.addSamples (left, right, n); });
 }
 
 void autoLevelAlone (benchmark::State& state)
 {
-    constexpr int kBlock = 512;
-    const auto programme = makeDemoProgramme (kRate, 4.0);
-    const int length = programme.getNumSamples();
-    const float* inL = programme.getReadPointer (0);
-    const float* inR = programme.getReadPointer (1);
     auto onAtShippedSettings = defaultAutoLevelSettings();
     onAtShippedSettings.on = true;
-    AutoLevel autoLevel;
-    autoLevel.prepare (kRate);
-    float sink = 0.0f;
-    for (auto _ : state)
-    {
-        for (int start = 0; start < length; start += kBlock)
-        {
-            autoLevel.configure (onAtShippedSettings);
-            const int end = std::min (length, start + kBlock);
-            for (int i = start; i < end; ++i)
-            {
-                float l = inL[i], r = inR[i];
-                autoLevel.processSample (l, r);
-                sink += l + r;
-            }
-        }
-        benchmark::DoNotOptimize (sink);
-    }
-    reportNsPerSample (state, length);
+    runStageAlone<AutoLevel> (state, makeDemoProgramme (kStageBenchRate, kBenchSeconds), onAtShippedSettings);
 }
 
 void engineAutoLevelOnly (benchmark::State& state)
@@ -71,7 +32,7 @@ void engineAutoLevelOnly (benchmark::State& state)
     auto settings = defaultEngineSettings();
     settings.deClip = settings.deqOn = settings.compOn = settings.limOn = false;
     settings.alOn = true;
-    runEngine (state, kRate, settings);
+    runEngine (state, kStageBenchRate, settings);
 }
 
 // The integrated reading rescans every gated block at every 100 ms block. At 500 Hz a block closes every

@@ -6,6 +6,7 @@
 // have settled the output repeats too: a glitch, a counter overflowing or a meter misbehaving after billions
 // of samples shows as a jump in that deviation. The output must stay finite and under the ceiling throughout.
 #include "dsp/DynamicsEngine.h"
+#include "dsp/LevelMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -68,7 +69,7 @@ int main (int argc, char** argv)
     s.compAutogain = true;
     s.limTruePeak = 2;
     s.limCeiling = -1.0f;
-    const float ceiling = std::pow (10.0f, s.limCeiling / 20.0f);
+    const float ceiling = LevelMath::dbToGainInFloat (s.limCeiling);
 
     DynamicsEngine engine;
     engine.prepareToPlay (fs, blockSize);

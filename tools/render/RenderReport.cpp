@@ -1,5 +1,7 @@
 #include "RenderReport.h"
 
+#include "dsp/LevelMath.h"
+
 #include <ebur128.h>
 
 #include <cmath>
@@ -9,11 +11,6 @@
 namespace
 {
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
-
-double toDb (double amplitude)
-{
-    return amplitude > 0.0 ? 20.0 * std::log10 (amplitude) : kMinusInfinity;
-}
 
 juce::String jsonNumber (double value, int decimals)
 {
@@ -83,8 +80,8 @@ SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double s
             if (ebur128_prev_true_peak (state.get(), c, &value) == EBUR128_SUCCESS)
                 truePeak = std::max (truePeak, value);
         }
-        step.samplePeakDb = toDb (samplePeak);
-        step.truePeakDb = toDb (truePeak);
+        step.samplePeakDb = LevelMath::amplitudeToDbInDouble (samplePeak);
+        step.truePeakDb = LevelMath::amplitudeToDbInDouble (truePeak);
         m.samplePeakDbfs = std::max (m.samplePeakDbfs, step.samplePeakDb);
         m.truePeakDbtp = std::max (m.truePeakDbtp, step.truePeakDb);
         m.steps.push_back (step);

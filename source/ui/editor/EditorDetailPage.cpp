@@ -7,6 +7,7 @@
 using namespace velui;
 using juce::Justification;
 using Rect = juce::Rectangle<float>;
+using editorlayout::contentLeft;
 
 void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 {
@@ -14,10 +15,10 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
     const auto w = cw - 620.0f;
 
     g.setColour (ink);
-    g.fillRect (Rect (262.0f, 392.0f, cw, 1.0f));
+    g.fillRect (Rect (contentLeft, 392.0f, cw, 1.0f));
 
-    drawSectionHeader (g, "1  Dynamic EQ", Rect (262.0f, 400.0f, 600.0f, 16.0f));
-    drawSectionHeader (g, "3  Limiter", Rect (262.0f, 672.0f, 600.0f, 16.0f));
+    drawSectionHeader (g, "1  Dynamic EQ", Rect (contentLeft, 400.0f, 600.0f, 16.0f));
+    drawSectionHeader (g, "3  Limiter", Rect (contentLeft, 672.0f, 600.0f, 16.0f));
     drawSectionHeader (g, "2  Compressor", Rect (882.0f, 400.0f, w, 16.0f));
     drawSectionHeader (g, "Signal flow", Rect (882.0f, 754.0f, w, 16.0f));
 

@@ -7,6 +7,7 @@
 using namespace velui;
 using juce::Justification;
 using Rect = juce::Rectangle<float>;
+using editorlayout::contentLeft;
 
 void VelmoraCorvaneEditor::paint (juce::Graphics& g)
 {
@@ -14,7 +15,7 @@ void VelmoraCorvaneEditor::paint (juce::Graphics& g)
 
     g.fillAll (paper);
     g.setColour (ink);
-    g.fillRect (Rect (262.0f, 87.0f, cw, 1.2f));
+    g.fillRect (Rect (contentLeft, 87.0f, cw, 1.2f));
 
     paintReadouts (g);
     paintStageCards (g);
@@ -25,8 +26,8 @@ void VelmoraCorvaneEditor::paint (juce::Graphics& g)
     if (detailView)
         paintDetailPage (g);
     else
-        drawLabel (g, "DETAIL shows every control of the three stages on one page", Rect (262.0f, 395.0f, cw - 320.0f, 16.0f),
-                   Justification::centredLeft, inkMuted, 11.0f);
+        drawLabel (g, "DETAIL shows every control of the three stages on one page",
+                   Rect (contentLeft, 395.0f, cw - 320.0f, 16.0f), Justification::centredLeft, inkMuted, 11.0f);
 
     paintStatusLine (g);
 }
@@ -63,7 +64,7 @@ void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
 {
     using editorformat::fixed;
 
-    paintReadoutCard (g, 262.0f, 94.0f, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
+    paintReadoutCard (g, contentLeft, 94.0f, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
                       display.handoffActive ? "auto-handoff is listening" : "peak over rms", false);
     paintReadoutCard (g, 448.0f, 94.0f, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
                       "kept apart from limiter GR", display.safetyClipDb > 0.05f);
@@ -78,16 +79,16 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
     const int W = getWidth();
     const auto wp = (float) juce::jmin (editorlayout::contentWidth (W), editorlayout::resetRowX (W, detailView) - 14);
     const auto x = (float) editorlayout::gainRidingX;
-    const auto m = juce::jmax (120.0f, 262.0f + wp - 12.0f - x);
+    const auto m = juce::jmax (120.0f, contentLeft + wp - 12.0f - x);
     const bool on = alOnToggle.getToggleState();
     const auto accent = lookAndFeel.getAccent();
 
     g.setColour (ink.withAlpha ((juce::uint8) 11));
-    g.fillRect (Rect (262.0f, 288.0f, wp, 64.0f));
+    g.fillRect (Rect (contentLeft, 288.0f, wp, 64.0f));
     g.setColour (ink);
-    g.drawRect (Rect (262.0f, 288.0f, wp, 64.0f), 1.2f);
+    g.drawRect (Rect (contentLeft, 288.0f, wp, 64.0f), 1.2f);
     g.setColour (on ? accent : accent.withAlpha ((juce::uint8) 89));
-    g.fillRect (Rect (262.0f, 288.0f, 3.0f, 64.0f));
+    g.fillRect (Rect (contentLeft, 288.0f, 3.0f, 64.0f));
 
     drawLabel (g, "GAIN RIDING", Rect (x, 291.0f, 130.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
 
@@ -133,17 +134,18 @@ void VelmoraCorvaneEditor::paintStatusLine (juce::Graphics& g)
     const auto yb = (float) getHeight() - 52.0f;
 
     g.setColour (rule);
-    g.fillRect (Rect (262.0f, yb - 8.0f, cw, 1.0f));
+    g.fillRect (Rect (contentLeft, yb - 8.0f, cw, 1.0f));
 
     g.setColour (inkMuted);
     drawText (g, editorformat::formatLine ("STEREO", publishedSampleRate(), latencySamples()),
-              textFont (11.0f, false, 0.12f), Rect (262.0f, yb - 1.0f, 0.42f * cw, 18.0f), Justification::centredLeft);
+              textFont (11.0f, false, 0.12f), Rect (contentLeft, yb - 1.0f, 0.42f * cw, 18.0f),
+              Justification::centredLeft);
 
     drawText (g, juce::String::fromUTF8 (u8"Shift+drag fine \u00b7 click value to type \u00b7 double-click default"),
-              textFont (10.5f, false, 0.12f), Rect (262.0f + 0.42f * cw, yb - 1.0f, 0.58f * cw - 84.0f, 18.0f),
+              textFont (10.5f, false, 0.12f), Rect (contentLeft + 0.42f * cw, yb - 1.0f, 0.58f * cw - 84.0f, 18.0f),
               Justification::centredRight);
 
     g.setColour (ink);
-    drawText (g, "VELMORA", displayFont (12.0f, true, 0.11f), Rect (262.0f + cw - 84.0f, yb, 84.0f, 16.0f),
+    drawText (g, "VELMORA", displayFont (12.0f, true, 0.11f), Rect (contentLeft + cw - 84.0f, yb, 84.0f, 16.0f),
               Justification::centredRight);
 }

@@ -312,39 +312,40 @@ void VelmoraCorvaneEditor::resized()
     alOnToggle.setBounds (274, 308, 116, 24);
     alTargetKnob.setBounds (394, 290, autoLevelKnobWidth, 58);
     alRangeKnob.setBounds (398 + autoLevelKnobWidth, 290, autoLevelKnobWidth, 58);
-    autoHandoffToggle.setBounds (262, 360, 138, 26);
-    levelMatchToggle.setBounds (408, 360, 126, 26);
-    deClipToggle.setBounds (542, 360, 102, 26);
-    resetIntButton.setBounds (resetX + 262, resetRowY, 106, 22);
-    resetClipButton.setBounds (resetX + 374, resetRowY, 120, 22);
+    // The three switches share the reset buttons' row.
+    autoHandoffToggle.setBounds (contentLeft, resetRowY, 138, 26);
+    levelMatchToggle.setBounds (408, resetRowY, 126, 26);
+    deClipToggle.setBounds (542, resetRowY, 102, 26);
+    resetIntButton.setBounds (contentLeft + resetX, resetRowY, 106, 22);
+    resetClipButton.setBounds (contentLeft + resetX + 112, resetRowY, 120, 22);
 
     if (! detailView)
         return;
 
     velui::Knob* deqTop[] = { &deqFreqKnob, &deqQKnob, &deqGainKnob, &deqThresholdKnob, &deqKneeKnob };
     for (int i = 0; i < 5; ++i)
-        deqTop[i]->setBounds (262 + 104 * i, 422, 104, 94);
+        deqTop[i]->setBounds (contentLeft + 104 * i, 422, 104, 94);
 
     velui::Knob* deqBottom[] = { &deqAttackKnob, &deqReleaseKnob, &deqAutoReleaseKnob, &deqDbMaxKnob };
     for (int i = 0; i < 4; ++i)
-        deqBottom[i]->setBounds (262 + 104 * i, 516, 104, 94);
+        deqBottom[i]->setBounds (contentLeft + 104 * i, 516, 104, 94);
 
     // The switches share the bottom knob row, so the three segment rows get the width their choices need.
     deqTuneToggle.setBounds (694, 528, 104, 28);
     deqPostToggle.setBounds (694, 564, 104, 28);
-    deqRangeSegment.setBounds (262, 634, 118, 28);
+    deqRangeSegment.setBounds (contentLeft, 634, 118, 28);
     deqModeSegment.setBounds (388, 634, 196, 28);
     deqCrestSegment.setBounds (592, 634, 226, 28);
 
     velui::Knob* limTop[] = { &limThresholdKnob, &limVernierKnob, &limCeilingKnob, &limAttackKnob };
     for (int i = 0; i < 4; ++i)
-        limTop[i]->setBounds (262 + 104 * i, 694, 104, 94);
+        limTop[i]->setBounds (contentLeft + 104 * i, 694, 104, 94);
 
     limOutputKnob.setBounds (678, 694, 104, 94);
-    limLfAttackKnob.setBounds (262, 788, 104, 94);
+    limLfAttackKnob.setBounds (contentLeft, 788, 104, 94);
     limReleaseKnob.setBounds (366, 788, 104, 94);
     limDynReleaseKnob.setBounds (470, 788, 104, 94);
-    limTruePeakSegment.setBounds (262, 902, 200, 28);
+    limTruePeakSegment.setBounds (contentLeft, 902, 200, 28);
     limSafeClipToggle.setBounds (470, 902, 110, 28);
 
     velui::Knob* compTop[] = { &compThresholdKnob, &compRatioKnob, &compKneeKnob, &compAttackKnob };

@@ -5,6 +5,7 @@
 // another build and report the largest sample difference.
 #include "DemoProgramme.h"
 #include "dsp/DynamicsEngine.h"
+#include "dsp/LevelMath.h"
 #include "plugin/EngineSettingsSource.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
@@ -44,6 +45,14 @@ struct Case
     EngineSettings settings;
     int block = 512;
 };
+
+// The largest difference from the reference in dBFS, or that there is none.
+std::string differenceText (float largestDifference)
+{
+    if (largestDifference > 0.0f)
+        return (juce::String (LevelMath::amplitudeToDbInDouble (largestDifference), 1) + " dBFS").toStdString();
+    return "0 (bit-exact)";
+}
 
 EngineSettings shippedSettings (int presetIndex)
 {
@@ -158,12 +167,10 @@ int main (int argc, char** argv)
                 for (int s = 0; s < out.getNumSamples(); ++s)
                     diff = std::max (diff, std::abs (out.getSample (ch, s) - reference.getSample (ch, s)));
             largest = std::max (largest, diff);
-            std::printf ("%-40s max |diff| %s\n", cases[i].name.c_str(),
-                         diff > 0.0f ? (juce::String (20.0 * std::log10 (diff), 1) + " dBFS").toRawUTF8() : "0 (bit-exact)");
+            std::printf ("%-40s max |diff| %s\n", cases[i].name.c_str(), differenceText (diff).c_str());
         }
     }
     if (mode == "--compare")
-        std::printf ("%-40s max |diff| %s\n", "all cases",
-                     largest > 0.0f ? (juce::String (20.0 * std::log10 (largest), 1) + " dBFS").toRawUTF8() : "0 (bit-exact)");
+        std::printf ("%-40s max |diff| %s\n", "all cases", differenceText (largest).c_str());
     return 0;
 }

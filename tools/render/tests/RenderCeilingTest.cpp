@@ -1,5 +1,6 @@
 #include "ParameterAssignment.h"
 #include "RenderCore.h"
+#include "dsp/LevelMath.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "support/TortureSignals.h"
 
@@ -11,7 +12,7 @@
 // -1 dBFS, LF-Attack 20 %, safety clip on) and with the other true-peak modes, at three rates.
 TEST (RenderCeiling, tortureSetNeverPassesTheCeiling)
 {
-    const float ceiling = float (std::pow (10.0, -1.0 / 20.0));
+    const float ceiling = LevelMath::settingDbToGain (-1.0f);
     for (const char* mode : { "", "limTruePeak=OFF", "limTruePeak=4x" })
     {
         // Each render prepares the processor afresh, so one processor serves every signal.
