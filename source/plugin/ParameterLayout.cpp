@@ -50,8 +50,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Row& row)
 
     // The unit is the label too; the OFF-reading texts have none.
     const juce::String label = row.text == parameterTable::Text::unit ? row.unit : "";
-    auto attributes = juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (
-        valueToText (row));
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel (label)
+                          .withStringFromValueFunction (valueToText (row))
+                          .withValueFromStringFunction (textToValue (row));
     return std::make_unique<juce::AudioParameterFloat> (id, row.name, rangeOf (row), row.defaultValue,
                                                         attributes);
 }

@@ -36,6 +36,20 @@ inline juce::String fillText (float value, int)
     return value <= Compressor::kFillOffAtOrBelowDb ? juce::String ("OFF") : juce::String (value, 1) + " dB";
 }
 
+using TextToValue = std::function<float (const juce::String& text)>;
+
+// What a typed text sets: "OFF" (in any case) the bottom of the range on a row that shows OFF there, anything
+// else the number it starts with ("-18.0 dB", "4:1").
+inline TextToValue textToValue (const parameterTable::Row& row)
+{
+    const bool showsOff = row.text != parameterTable::Text::unit;
+    const float bottom = row.range.min;
+    return [showsOff, bottom] (const juce::String& text)
+    {
+        return showsOff && text.trim().equalsIgnoreCase ("OFF") ? bottom : text.getFloatValue();
+    };
+}
+
 // The value-to-text function of a continuous row.
 inline ValueToText valueToText (const parameterTable::Row& row)
 {

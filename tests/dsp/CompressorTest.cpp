@@ -39,10 +39,10 @@ Compressor::Settings plainSettings()
     return s;
 }
 
-Compressor makeCompressor (const Compressor::Settings& s)
+Compressor makeCompressor (const Compressor::Settings& s, double fs = kFs)
 {
     Compressor c;
-    c.prepare (kFs);
+    c.prepare (fs);
     c.configure (s);
     return c;
 }
@@ -57,6 +57,66 @@ StereoGain settleOnDc (Compressor& c, float left, float right, double seconds = 
 {
     const auto [l, r] = dsptest::feedConstant (c, left, right, int (seconds * kFs));
     return {dsptest::gainToDb (l / left), dsptest::gainToDb (r / right)};
+}
+
+// The gain reduction after each of `samples` samples of the same level on both channels.
+std::vector<float> reductionTrace (Compressor& c, float level, int samples)
+{
+    std::vector<float> grDb;
+    for (int i = 0; i < samples; ++i)
+    {
+        float l = level, r = level;
+        c.processSample (l, r);
+        grDb.push_back (c.compGrDb());
+    }
+    return grDb;
+}
+
+// When a trace sampled at `fs` (its first value before the step, value i after i samples) first reaches
+// `level` from below or above, in ms after the step, by straight-line interpolation between samples; -1 if it
+// never does.
+double msUntil (const std::vector<double>& trace, double level, double fs)
+{
+    const bool rising = trace.front() < level;
+    for (size_t i = 1; i < trace.size(); ++i)
+        if (rising ? trace[i] >= level : trace[i] <= level)
+        {
+            const double fraction = (level - trace[i - 1]) / (trace[i] - trace[i - 1]);
+            return (double (i - 1) + fraction) * 1000.0 / fs;
+        }
+    return -1.0;
+}
+
+// How long the gain reduction takes to move 10 dB after the threshold steps from `from` to `to` dB on a
+// settled full-scale input: the set attack time when the step deepens the reduction, the release time when it
+// eases it. Ratio 100 and a 40 dB step keep the target far beyond the ramp.
+double msPer10Db (Compressor::Settings s, double fs, float from, float to)
+{
+    s.ratio = 100.0f;
+    s.knee = 0.0f;
+    s.threshold = from;
+    auto c = makeCompressor (s, fs);
+    std::vector<float> left (512), right (512);
+    for (int done = 0; done < int (5.0 * fs); done += 512) // long enough for the slowest RMS to settle
+    {
+        std::fill (left.begin(), left.end(), 1.0f);
+        std::fill (right.begin(), right.end(), 1.0f);
+        c.processBlock (left.data(), right.data(), 512);
+    }
+    const double start = c.compGrDb(), end = to < from ? start + 10.0 : start - 10.0;
+    s.threshold = to;
+    c.configure (s);
+    std::vector<double> trace (1, start);
+    while (std::abs (trace.back() - start) < 10.0 && trace.size() < size_t (2.0 * fs))
+        trace.push_back (reductionTrace (c, 1.0f, 1).front());
+    return msUntil (trace, end, fs);
+}
+
+// A tolerance for a time measured at `fs`: 2 %, and at least a third of a sample. The slowest ramps add a
+// tiny step to a large reduction in float and so run up to 0.7 % slow; a wrong rate or time is off by far more.
+double timingTolerance (double ms, double fs)
+{
+    return std::max (0.02 * ms, 1000.0 / fs / 3.0);
 }
 } // namespace
 
@@ -164,8 +224,10 @@ TEST (Compressor, positionsRaiseAttackAndReleaseToTheirMinimums)
         SCOPED_TRACE (testing::Message() << "position " << tc.crest);
         EXPECT_FLOAT_EQ (c.derived().effectiveAttackMs, tc.expectedAttackMs);
         EXPECT_FLOAT_EQ (c.derived().effectiveReleaseMs, tc.expectedReleaseMs);
-        EXPECT_NEAR (c.derived().attackRate, 10.0 / (tc.expectedAttackMs / 1000.0) / kFs, 1.0e-6);
-        EXPECT_NEAR (c.derived().releaseRate, 10.0 / (tc.expectedReleaseMs / 1000.0) / kFs, 1.0e-8);
+        // The gain moves 10 dB in those times.
+        EXPECT_NEAR (msPer10Db (s, kFs, -10.0f, -50.0f), tc.expectedAttackMs, timingTolerance (tc.expectedAttackMs, kFs));
+        EXPECT_NEAR (msPer10Db (s, kFs, -50.0f, -10.0f), tc.expectedReleaseMs,
+                     timingTolerance (tc.expectedReleaseMs, kFs));
     }
 }
 
@@ -327,26 +389,82 @@ TEST (Compressor, longTermIntegratorSlowsReleaseAfterDenseProgramme)
     }
 }
 
-TEST (Compressor, coefficientsAt48k)
+// The detector's time constants, read from its step responses through the gain reduction. With a hard knee
+// and the reduction following its target (the ramps are set fast enough), the reduction gives the detector
+// level back: level = threshold + reduction / (1 - 1 / ratio). The level blends the peak reading and the
+// RMS reading in dB, by (position - 1) / 5 (see positionsBlendPeakAndRms); on a full-scale step the peak
+// reading is 0 dB within a millisecond, so the RMS reading is level / blend. Each reading is a one-pole
+// follower: it covers 63 % (1 - 1/e) of a step up, or falls to 37 % (1/e) of where it was, in its time.
+TEST (Compressor, detectorReachesSixtyThreePercentInItsTime)
 {
-    auto s = plainSettings();
-    s.detectorPosition = 3;
-    s.attackMs = 6.0f;
-    s.releaseMs = 300.0f;
-    const auto c = makeCompressor (s);
-    const auto& d = c.derived();
+    enum class Reading { peakRise, peakFall, meanSquareRise };
     struct Case
     {
         const char* name;
-        double value, expected;
+        Reading reading;
+        int position;
+        double fs, expectedMs;
     };
     const Case cases[] = {
-        {"peak attack", d.peakAttackCoeff, 0.6471},    {"peak release", d.peakReleaseCoeff, 0.0010411},
-        {"RMS of position 3", d.rmsCoeff, 0.00037872}, {"attack 6 ms", d.attackRate, 0.034722},
-        {"release 300 ms", d.releaseRate, 0.00069444},
+        {"peak rise, 20 us", Reading::peakRise, 1, 192000.0, 0.02},
+        {"peak fall, 20 ms", Reading::peakFall, 1, 48000.0, 20.0},
+        {"peak fall at 44.1 kHz", Reading::peakFall, 1, 44100.0, 20.0},
+        {"RMS of position 2", Reading::meanSquareRise, 2, 48000.0, 18.0},
+        {"RMS of position 3", Reading::meanSquareRise, 3, 48000.0, 55.0},
+        {"RMS of position 3 at 44.1 kHz", Reading::meanSquareRise, 3, 44100.0, 55.0},
+        {"RMS of position 4", Reading::meanSquareRise, 4, 48000.0, 120.0},
+        {"RMS of position 5", Reading::meanSquareRise, 5, 48000.0, 260.0},
+        {"RMS of position 6", Reading::meanSquareRise, 6, 96000.0, 500.0},
     };
+    const double risen = 1.0 - std::exp (-1.0), fallen = std::exp (-1.0);
     for (const auto& tc : cases)
-        EXPECT_NEAR (tc.value / tc.expected, 1.0, 1.0e-4) << tc.name;
+    {
+        SCOPED_TRACE (tc.name);
+        auto s = plainSettings();
+        s.detectorPosition = tc.position;
+        s.attackMs = 0.0f; // the position's fastest ramps
+        s.releaseMs = 0.0f;
+        // The peak's first samples at 192 kHz: a gentle ratio just under the full-scale level, so the target
+        // rises slower than the fastest ramp; otherwise a low threshold keeps the reduction above zero.
+        s.threshold = tc.reading == Reading::peakRise ? -12.0f : -60.0f;
+        s.ratio = tc.reading == Reading::peakRise ? 1.2f : 2.0f;
+        const double slope = 1.0 - 1.0 / s.ratio, blend = (tc.position - 1) / 5.0;
+        auto c = makeCompressor (s, tc.fs);
+        if (tc.reading == Reading::peakFall)
+            reductionTrace (c, 1.0f, int (0.1 * tc.fs));
+        const auto grDb = reductionTrace (c, tc.reading == Reading::peakFall ? 0.0f : 1.0f,
+                                          int (tc.fs * 3.0 * tc.expectedMs / 1000.0) + 8);
+
+        std::vector<double> reading (1, tc.reading == Reading::peakFall ? 1.0 : 0.0);
+        for (const float gr : grDb)
+        {
+            const double levelDb = s.threshold + gr / slope;
+            reading.push_back (tc.reading == Reading::meanSquareRise ? std::pow (10.0, levelDb / blend / 10.0)
+                                                                     : std::pow (10.0, levelDb / 20.0));
+        }
+        const double ms = msUntil (reading, tc.reading == Reading::peakFall ? fallen : risen, tc.fs);
+        EXPECT_NEAR (ms, tc.expectedMs, timingTolerance (tc.expectedMs, tc.fs));
+    }
+}
+
+// Attack and release are times per 10 dB of gain change, at every rate.
+TEST (Compressor, gainMovesTenDbInTheAttackAndReleaseTimes)
+{
+    struct Case
+    {
+        double fs;
+        float attackMs, releaseMs;
+    };
+    for (const auto& tc : {Case {48000.0, 6.0f, 300.0f}, Case {44100.0, 6.0f, 300.0f}, Case {96000.0, 1.0f, 150.0f}})
+    {
+        SCOPED_TRACE (testing::Message() << tc.fs << " Hz");
+        auto s = plainSettings();
+        s.detectorPosition = 3;
+        s.attackMs = tc.attackMs;
+        s.releaseMs = tc.releaseMs;
+        EXPECT_NEAR (msPer10Db (s, tc.fs, -10.0f, -50.0f), tc.attackMs, timingTolerance (tc.attackMs, tc.fs));
+        EXPECT_NEAR (msPer10Db (s, tc.fs, -50.0f, -10.0f), tc.releaseMs, timingTolerance (tc.releaseMs, tc.fs));
+    }
 }
 
 TEST (Compressor, offPassesSamplesBitForBit)

@@ -123,12 +123,12 @@ private:
     Pink left, right;
 };
 
-// Our high-pass numerator is divided by a0, so our readings sit this much below an undivided design.
+// Our high-pass numerator is 1, -2, 1 divided by a0, where libebur128 (like the standard's 48 kHz table) keeps
+// it undivided: the same filter scaled by b0, so every reading of ours sits exactly 20 log10(b0) below the
+// reference's, at any rate and on any programme.
 double dividedHighPassOffsetDb (double fs)
 {
-    if (fs == 44100.0) return -0.047;
-    if (fs == 48000.0) return -0.043;
-    return -0.022; // 96 kHz
+    return 20.0 * std::log10 (KWeighting::highPassDesign (fs).b0);
 }
 
 // Short-term is the mean of the last 30 overlapping 400 ms block powers, i.e. the 100 ms slice powers
@@ -236,6 +236,12 @@ class LoudnessMeterReference : public testing::TestWithParam<double>
 TEST_P (LoudnessMeterReference, agreesWithLibebur128)
 {
     const double fs = GetParam();
+    // A scale of the numerator and nothing else: slightly low, never by more than 0.05 dB.
+    EXPECT_LT (dividedHighPassOffsetDb (fs), 0.0);
+    EXPECT_GT (dividedHighPassOffsetDb (fs), -0.05);
+    const auto hp = KWeighting::highPassDesign (fs);
+    EXPECT_DOUBLE_EQ (hp.b1, -2.0 * hp.b0);
+    EXPECT_DOUBLE_EQ (hp.b2, hp.b0);
     for (auto& c : referenceCases)
     {
         if (c.longProgramme && fs > 48000.0)

@@ -3,7 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
+namespace
+{
+// The gain a steady sine of `cycles` per tap sees through the taps first, first + stride, first + 2 stride ...
+double sineGain (const TruePeakInterpolator& tp, int first, int stride, double cycles)
+{
+    std::complex<double> sum;
+    for (int i = first, k = 0; i < tp.numCoefficients(); i += stride, ++k)
+        sum += double (tp.coefficient (i)) * std::polar (1.0, -2.0 * 3.14159265358979323846 * cycles * k);
+    return std::abs (sum);
+}
+
+double toDb (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
+} // namespace
+
+// A few taps of the design, exact, so a change to the window or its length shows by name; the response test
+// below says what the taps are for.
 TEST (TruePeakInterpolator, filterCheckValues)
 {
     struct Case
@@ -21,6 +41,52 @@ TEST (TruePeakInterpolator, filterCheckValues)
         tp.setFactor (c.factor);
         EXPECT_EQ (tp.numCoefficients(), 16 * c.factor);
         EXPECT_NEAR (tp.coefficient (c.index), c.value, 1.5e-6f) << "M " << c.factor << " h[" << c.index << "]";
+    }
+}
+
+// What the filter is for, measured with steady sines. Each phase estimates the signal at its own point between
+// two samples, so each must pass the audio band at unity gain: a 0.05 dB ripple reads a sine's peak within
+// 0.6 %, and a phase never gains more than that, so it never reads a peak that is not there. The whole
+// oversampled filter must keep the images of that band (around the input rate and its multiples) 60 dB down,
+// where what leaks through moves a reading by 0.1 % at most. Up to 0.35 of the input rate (15.4 kHz at
+// 44.1 kHz) both hold; the band edge, 0.4 of the rate, may read 0.25 dB low with its images 30 dB down.
+TEST (TruePeakInterpolator, passbandRippleAndImageRejection)
+{
+    struct Band
+    {
+        double edge, worstLossDb, imageRejectionDb; // edge in cycles per input sample
+    };
+    const Band bands[] = { { 0.35, 0.05, 60.0 }, { 0.4, 0.25, 30.0 } };
+    constexpr double kMaxGainDb = 0.05;
+    for (int factor : { 2, 4 })
+    {
+        TruePeakInterpolator tp;
+        tp.setFactor (factor);
+        for (const auto& band : bands)
+        {
+            SCOPED_TRACE (testing::Message() << "M " << factor << ", band to " << band.edge << " fs");
+            double lowestDb = 0.0, highestDb = -100.0;
+            for (double f = 0.0; f <= band.edge; f += 0.001)
+            {
+                for (int p = 0; p < factor; ++p)
+                {
+                    const double db = toDb (sineGain (tp, p, factor, f));
+                    lowestDb = std::min (lowestDb, db);
+                    highestDb = std::max (highestDb, db);
+                }
+                // The whole filter at the oversampled rate, where f is f / M cycles per tap and unity is M.
+                const double wholeDb = toDb (sineGain (tp, 0, 1, f / factor) / factor);
+                lowestDb = std::min (lowestDb, wholeDb);
+                highestDb = std::max (highestDb, wholeDb);
+            }
+            EXPECT_GE (lowestDb, -band.worstLossDb);
+            EXPECT_LE (highestDb, kMaxGainDb);
+
+            double strongestImageDb = -200.0;
+            for (double f = 1.0 - band.edge; f <= factor / 2.0; f += 0.001)
+                strongestImageDb = std::max (strongestImageDb, toDb (sineGain (tp, 0, 1, f / factor) / factor));
+            EXPECT_LE (strongestImageDb, -band.imageRejectionDb);
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -160,6 +162,58 @@ TEST (ParameterTableDefaults, everyRowsDefaultIsTheHostDefaultBitForBit)
         ASSERT_STREQ (row.id, rows[i].id);
         EXPECT_EQ (bitsOf (row.defaultValue), bitsOf (rows[i].defaultValue))
             << row.id << " defaults to " << juce::String (row.defaultValue, 9) << ", not " << rows[i].defaultValue;
+    }
+}
+
+// What a host does when a user types a value: the parameter's own text for a value, read back through the
+// parameter's text-to-value. For every parameter, its text samples above, both ends, the default and a value a
+// third along the travel land back on the value shown: within half the last displayed digit, with the same text,
+// and on the bottom of the range for an "OFF".
+TEST_F (ParameterLayoutTest, shownTextReadsBackAsTheValueItShows)
+{
+    for (const auto& row : expectedRows())
+    {
+        auto& p = parameter (row.id);
+        const auto& range = p.getNormalisableRange();
+        const int decimals = parameterTable::kRows[parameterTable::indexOf (row.id)].decimals;
+        const float precision = row.kind == Kind::continuous ? 0.5f * std::pow (10.0f, float (-decimals)) : 0.0f;
+
+        std::vector<float> values { row.min, row.max, row.defaultValue, range.snapToLegalValue (range.convertFrom0to1 (1.0f / 3.0f)) };
+        for (const auto& sample : row.texts)
+            values.push_back (sample.value);
+        for (const float value : values)
+        {
+            const auto text = p.getText (range.convertTo0to1 (value), 100);
+            SCOPED_TRACE (testing::Message() << row.id << " " << value << " shown as \"" << text << "\"");
+            const float readBack = range.convertFrom0to1 (p.getValueForText (text));
+            EXPECT_EQ (p.getText (range.convertTo0to1 (readBack), 100), text);
+            if (text == "OFF" && row.kind == Kind::continuous)
+                EXPECT_EQ (readBack, row.min);
+            else
+                EXPECT_NEAR (readBack, value, precision + 1e-4f * std::abs (value));
+        }
+    }
+}
+
+// Texts as a user types them, in other cases and spacings than shown.
+TEST_F (ParameterLayoutTest, typedTextsSetTheValueTheyName)
+{
+    const struct
+    {
+        const char* id;
+        const char* typed;
+        float expected;
+    } cases[] = {
+        { "compFill", "off", -31.0f },          { "compFill", " OFF ", -31.0f },   { "compFill", "-12", -12.0f },
+        { "deqAutoRelease", "Off", 0.0f },      { "deqAutoRelease", "2.5 s", 2.5f }, { "compRatio", "4:1", 4.0f },
+        { "limCeiling", "-0.3 dBFS", -0.3f },   { "compScHpf", "OFF", 0.0f },     { "limTruePeak", "4x", 2.0f },
+        { "limSafeClip", "Off", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.typed)), c.expected, 1e-4f) << c.id << " \"" << c.typed << "\"";
     }
 }
 

@@ -19,6 +19,48 @@ std::vector<juce::Rectangle<int>> allBounds (VelmoraCorvaneEditor& editor)
     return bounds;
 }
 
+// The hinted controls that show, in the editor's coordinates; the parts of a hinted control count as its own.
+std::vector<uitest::Placed> shownControls (VelmoraCorvaneEditor& editor)
+{
+    std::vector<uitest::Placed> controls;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& parent)
+    {
+        for (auto* c : parent.getChildren())
+        {
+            if (! c->isVisible())
+                continue;
+            const auto id = c->getProperties()["hintId"].toString();
+            if (id.isNotEmpty())
+                controls.push_back ({ id, editor.getLocalArea (c, c->getLocalBounds()) });
+            else
+                walk (*c);
+        }
+    };
+    walk (editor);
+    return controls;
+}
+
+// Controls that belong in one line: a row shares its top edge, a column its left edge; a grid's knobs also
+// share their size.
+struct Line
+{
+    uitest::Edge edge;
+    bool sameSize;
+    std::vector<juce::Component*> controls;
+};
+
+void expectLine (const Line& line)
+{
+    std::vector<uitest::Placed> placed;
+    for (auto* c : line.controls)
+        placed.push_back ({ c->getProperties()["hintId"].toString(), c->getBounds() });
+    uitest::expectAligned (placed, line.edge);
+    if (line.sameSize)
+        for (const auto& p : placed)
+            EXPECT_EQ (p.bounds.withZeroOrigin(), placed.front().bounds.withZeroOrigin())
+                << p.name << " against " << placed.front().name << " (size)";
+}
+
 struct ExpectedBounds
 {
     juce::Component* component;
@@ -111,6 +153,62 @@ TEST_F (EditorFixture, DetailViewShowsAll37ControlsAtTheirRectangles)
 
     for (auto* c : e.getDetailControls())
         EXPECT_TRUE (c->isVisible());
+}
+
+// What holds whatever the exact pixels: in both views every shown control lies inside the window and overlaps
+// no other (A and B share the one-pixel line between them), and the controls of a row or a column line up.
+TEST_F (EditorFixture, ControlsLieInsideTheWindowApartAndInLine)
+{
+    auto& e = *editor;
+    using uitest::Edge;
+    const std::vector<Line> bothViews = {
+        { Edge::top, true, { &e.deqOnToggle, &e.compOnToggle, &e.limOnToggle } },
+        { Edge::top, true, { &e.alTargetKnob, &e.alRangeKnob } },
+        { Edge::top, false, { &e.autoHandoffToggle, &e.levelMatchToggle, &e.deClipToggle, &e.resetIntButton,
+                              &e.resetClipButton } },
+        { Edge::left, false, { &e.topBar, &e.hintBar, &e.autoHandoffToggle } },
+    };
+    const std::vector<Line> detailView = {
+        { Edge::top, true, { &e.deqFreqKnob, &e.deqQKnob, &e.deqGainKnob, &e.deqThresholdKnob, &e.deqKneeKnob } },
+        { Edge::top, true, { &e.compThresholdKnob, &e.compRatioKnob, &e.compKneeKnob, &e.compAttackKnob } },
+        { Edge::top, false, { &e.deqFreqKnob, &e.compThresholdKnob } },
+        { Edge::top, true, { &e.deqAttackKnob, &e.deqReleaseKnob, &e.deqAutoReleaseKnob, &e.deqDbMaxKnob } },
+        { Edge::top, true, { &e.compReleaseKnob, &e.compLtIntKnob, &e.compEnvKnob, &e.compFillKnob } },
+        { Edge::top, false, { &e.deqAttackKnob, &e.compReleaseKnob } },
+        { Edge::top, false, { &e.deqRangeSegment, &e.deqModeSegment, &e.deqCrestSegment } },
+        { Edge::top, true, { &e.limThresholdKnob, &e.limVernierKnob, &e.limCeilingKnob, &e.limAttackKnob,
+                             &e.limOutputKnob } },
+        { Edge::top, true, { &e.limLfAttackKnob, &e.limReleaseKnob, &e.limDynReleaseKnob } },
+        { Edge::top, false, { &e.limTruePeakSegment, &e.limSafeClipToggle } },
+        { Edge::top, true, { &e.compGainKnob, &e.compStereoLinkKnob } },
+        { Edge::left, false, { &e.deqFreqKnob, &e.deqAttackKnob, &e.deqRangeSegment, &e.limThresholdKnob,
+                               &e.limLfAttackKnob, &e.limTruePeakSegment } },
+        { Edge::left, true, { &e.deqQKnob, &e.deqReleaseKnob, &e.limVernierKnob, &e.limReleaseKnob } },
+        { Edge::left, false, { &e.deqGainKnob, &e.deqAutoReleaseKnob, &e.limCeilingKnob, &e.limDynReleaseKnob,
+                               &e.limSafeClipToggle } },
+        { Edge::left, true, { &e.deqThresholdKnob, &e.deqDbMaxKnob, &e.limAttackKnob } },
+        { Edge::left, true, { &e.deqKneeKnob, &e.limOutputKnob } },
+        { Edge::left, true, { &e.deqTuneToggle, &e.deqPostToggle } },
+        { Edge::left, false, { &e.compThresholdKnob, &e.compReleaseKnob, &e.compGainKnob, &e.compAutogainToggle } },
+        { Edge::left, true, { &e.compRatioKnob, &e.compLtIntKnob, &e.compStereoLinkKnob } },
+        { Edge::left, true, { &e.compKneeKnob, &e.compEnvKnob } },
+        { Edge::left, true, { &e.compAttackKnob, &e.compFillKnob } },
+        { Edge::left, true, { &e.compCrestSegment, &e.compScHpfSegment } },
+    };
+
+    for (const bool detail : { false, true })
+    {
+        SCOPED_TRACE (detail ? "detail view" : "compact view");
+        e.setDetailView (detail);
+        const auto controls = shownControls (e);
+        ASSERT_FALSE (controls.empty());
+        uitest::expectInsideWithoutOverlaps (controls, e.getLocalBounds(), 1);
+        for (const auto& line : bothViews)
+            expectLine (line);
+        if (detail)
+            for (const auto& line : detailView)
+                expectLine (line);
+    }
 }
 
 TEST_F (EditorFixture, ViewSurvivesReopeningAndAStateRoundTrip)

@@ -39,6 +39,15 @@ TEST (Layout, SegmentButtonsAreLaidOutFromTheChoiceNames)
     EXPECT_EQ (segment.getButton (0).getBounds(), Rectangle<int> (0, 0, 58, 26));
     EXPECT_EQ (segment.getButton (1).getBounds(), Rectangle<int> (57, 0, 47, 26));
     EXPECT_EQ (segment.getButton (2).getBounds(), Rectangle<int> (103, 0, 47, 26));
+
+    // Whatever the names: the buttons fill one row of the segment, neighbours sharing a one-pixel border.
+    std::vector<uitest::Placed> buttons;
+    for (int i = 0; i < segment.getNumButtons(); ++i)
+        buttons.push_back ({ segment.getButton (i).getButtonText(), segment.getButton (i).getBounds() });
+    uitest::expectInsideWithoutOverlaps (buttons, segment.getLocalBounds(), 1);
+    uitest::expectAligned (buttons, uitest::Edge::top);
+    EXPECT_EQ (buttons.front().bounds.getX(), 0);
+    EXPECT_EQ (buttons.back().bounds.getRight(), segment.getWidth());
 }
 
 TEST (Layout, TopBarPlacesEveryPartInAnyWidth)
@@ -89,6 +98,21 @@ TEST (Layout, TopBarPlacesEveryPartInAnyWidth)
         EXPECT_EQ (bar.copyButton.getBounds(), c.copy);
         EXPECT_EQ (bar.getStatusArea(), c.status);
         EXPECT_EQ (bar.detailButton.getBounds(), c.detail);
+
+        // In any width: one row inside the bar, left to right in this order, A and B sharing their border.
+        std::vector<uitest::Placed> parts;
+        if (c.sides)
+            parts.push_back ({ "preset", preset.getBounds() });
+        parts.insert (parts.end(), { { "A", bar.aButton.getBounds() }, { "B", bar.bButton.getBounds() },
+                                     { "COPY", bar.copyButton.getBounds() }, { "status", bar.getStatusArea() } });
+        if (c.sides)
+            parts.push_back ({ "bypass", bypass.getBounds() });
+        parts.push_back ({ "DETAIL", bar.detailButton.getBounds() });
+        uitest::expectInsideWithoutOverlaps (parts, bar.getLocalBounds(), 1);
+        uitest::expectAligned (parts, uitest::Edge::top);
+        for (size_t i = 1; i < parts.size(); ++i)
+            if (! parts[i].bounds.isEmpty() && ! parts[i - 1].bounds.isEmpty())
+                EXPECT_GE (parts[i].bounds.getX(), parts[i - 1].bounds.getRight() - 1) << parts[i].name;
     }
 }
 
@@ -108,6 +132,12 @@ TEST (Layout, HintBarButtonsSitAtTheRightEdge)
         bar.setSize (c.width, c.height);
         EXPECT_EQ (bar.languageButton.getBounds(), c.language) << c.width;
         EXPECT_EQ (bar.guideButton.getBounds(), c.guide) << c.width;
+
+        SCOPED_TRACE (c.width);
+        const std::vector<uitest::Placed> buttons { { "language", bar.languageButton.getBounds() },
+                                                    { "guide", bar.guideButton.getBounds() } };
+        uitest::expectInsideWithoutOverlaps (buttons, bar.getLocalBounds());
+        uitest::expectAligned (buttons, uitest::Edge::top);
     }
 }
 

@@ -109,4 +109,43 @@ inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juc
     return n;
 }
 
+// A laid-out part under a name, in the coordinates of the area it is laid out in.
+struct Placed
+{
+    juce::String name;
+    juce::Rectangle<int> bounds;
+};
+
+// Every part lies inside `area`, and no two overlap by more than `sharedBorder` pixels across (neighbouring
+// buttons that draw one line between them share that many). A part squeezed to no area shows nothing and may
+// sit anywhere.
+inline void expectInsideWithoutOverlaps (const std::vector<Placed>& parts, juce::Rectangle<int> area,
+                                         int sharedBorder = 0)
+{
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (parts[i].bounds.isEmpty())
+            continue;
+        EXPECT_TRUE (area.contains (parts[i].bounds)) << parts[i].name << " " << parts[i].bounds.toString()
+                                                      << " outside " << area.toString();
+        for (size_t j = i + 1; j < parts.size(); ++j)
+        {
+            const auto common = parts[i].bounds.getIntersection (parts[j].bounds);
+            EXPECT_TRUE (std::min (common.getWidth(), common.getHeight()) <= sharedBorder)
+                << parts[i].name << " " << parts[i].bounds.toString() << " overlaps " << parts[j].name << " "
+                << parts[j].bounds.toString();
+        }
+    }
+}
+
+// Parts in a row share their top edge (`edge` = top) or parts in a column their left edge (`edge` = left).
+enum class Edge { top, left };
+inline void expectAligned (const std::vector<Placed>& parts, Edge edge)
+{
+    const auto at = [edge] (const Placed& p) { return edge == Edge::top ? p.bounds.getY() : p.bounds.getX(); };
+    for (const auto& p : parts)
+        EXPECT_EQ (at (p), at (parts.front())) << p.name << " against " << parts.front().name
+                                               << (edge == Edge::top ? " (top edge)" : " (left edge)");
+}
+
 } // namespace uitest
