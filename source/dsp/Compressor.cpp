@@ -14,8 +14,7 @@ namespace
 constexpr double kRampDb = 10.0;
 // A ratio this close to 1:1 compresses nothing.
 constexpr float kUnityRatioUpTo = 1.0001f;
-// The knee is 0 (hard) to 12 dB wide; under 0.05 dB it is taken as hard.
-constexpr float kMaxKneeDb = 12.0f;
+// Under 0.05 dB the knee is taken as hard.
 constexpr float kHardKneeBelowDb = 0.05f;
 // "1 PK" to "6 RMS": the RMS weight of the detector's blend grows in equal steps from position 2.
 constexpr int kNumPositions = int (std::size (kCompressorPositions));

@@ -17,17 +17,24 @@ struct DetectorPosition
     static constexpr double kPeakReleaseSeconds = 0.02;
 };
 
+// Both stages' soft knees are at most 12 dB wide: a knee wider than that no longer has a corner to smooth.
+inline constexpr float kMaxKneeDb = 12.0f;
+
 // The compressor's "1 PK" to "6 RMS".
+// clang-format off
 inline constexpr DetectorPosition kCompressorPositions[6] = {
     {0.008, 0.05f, 30.0f}, {0.018, 0.2f, 60.0f}, {0.055, 0.6f, 150.0f},
     {0.12, 1.5f, 300.0f},  {0.26, 3.0f, 500.0f}, {0.5, 6.0f, 800.0f},
 };
+// clang-format on
 
 // The Dynamic EQ's "1 PK" to "5 RMS"; "AUTO" uses the slowest one.
+// clang-format off
 inline constexpr DetectorPosition kDynamicEqPositions[5] = {
     {0.008, 0.2f, 20.0f}, {0.018, 0.3f, 40.0f}, {0.055, 0.8f, 120.0f},
     {0.12, 2.0f, 300.0f}, {0.5, 4.0f, 600.0f},
 };
+// clang-format on
 
 // What a position and the attack and release settings give a detector: its smoothing coefficients and the ramp
 // rates of its gain change in dB per sample, with the settings held to the position's fastest times. The gain

@@ -33,8 +33,7 @@ constexpr float kRmsWeightPerPosition = 0.25f;
 constexpr float kLowestBandHz = 20.0f;
 constexpr float kHighestBandHz = 20000.0f;
 constexpr double kLowestQ = 0.2;
-// The knee is up to 12 dB wide, the gain change up to +-12 dB, its limit (dB-Max) 2 to 15 dB.
-constexpr float kMaxKneeDb = 12.0f;
+// The gain change is up to +-12 dB, its limit (dB-Max) 2 to 15 dB.
 constexpr float kMaxGainDb = 12.0f;
 constexpr float kLowestLimitDb = 2.0f;
 constexpr float kHighestLimitDb = 15.0f;

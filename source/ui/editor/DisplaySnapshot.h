@@ -8,8 +8,8 @@
 // only the refresh tick, RESET INT and the clip-lamp click write it.
 struct DisplaySnapshot : TelemetryRecord
 {
-    std::array<float, 2> inHoldDb { -140.0f, -140.0f };
-    std::array<float, 2> outHoldDb { -140.0f, -140.0f };
+    std::array<float, 2> inHoldDb { kNoLevel, kNoLevel };
+    std::array<float, 2> outHoldDb { kNoLevel, kNoLevel };
 
     bool clipIn() const noexcept { return clipInLatched[0] || clipInLatched[1]; }
     bool clipOut() const noexcept { return clipOutLatched[0] || clipOutLatched[1]; }

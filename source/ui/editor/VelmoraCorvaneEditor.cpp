@@ -108,8 +108,8 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     resetIntButton.onClick = [this]
     {
         processorRef.requestIntegratedReset();
-        display.inIntegratedLufs = -120.0f;
-        display.outIntegratedLufs = -120.0f;
+        display.inIntegratedLufs = TelemetryRecord::kNoLoudness;
+        display.outIntegratedLufs = TelemetryRecord::kNoLoudness;
         repaint();
     };
 
