@@ -47,7 +47,7 @@ void AutoHandoff::clearOffsets() noexcept
 
 bool AutoHandoff::update (const Inputs& in) noexcept
 {
-    if (!in.on)
+    if (! in.on)
     {
         clearOffsets();
         return false;
@@ -56,7 +56,7 @@ bool AutoHandoff::update (const Inputs& in) noexcept
     bool changed = false;
     for (int k = 0; k < kNumStages; ++k)
     {
-        if (!in.stageOn[k] && offsets[k] != 0.0f)
+        if (! in.stageOn[k] && offsets[k] != 0.0f)
         {
             offsets[k] = 0.0f;
             changed = true;
@@ -69,7 +69,7 @@ bool AutoHandoff::update (const Inputs& in) noexcept
     shares[1] = kStartShares[1] - kCompShareGivenUp * t;
     shares[2] = 1.0f - shares[0] - shares[1];
 
-    const float actual[kNumStages] = {std::abs (in.deqGainDb), std::abs (in.compGrDb), std::abs (in.limGrDb)};
+    const float actual[kNumStages] = { std::abs (in.deqGainDb), std::abs (in.compGrDb), std::abs (in.limGrDb) };
     const float overCeiling = std::max (in.inPeakDb[0], in.inPeakDb[1]) - in.limCeilingDb;
     const float demand = std::clamp (std::max (overCeiling, actual[0] + actual[1] + actual[2]), 0.0f, kMaxDemandDb);
     if (demand < kLeastDemandDb)
@@ -78,7 +78,7 @@ bool AutoHandoff::update (const Inputs& in) noexcept
     const float rate = float (kOffsetDbPerErrorDbPerSecond * in.numSamples / in.sampleRate);
     for (int k = 0; k < kNumStages; ++k)
     {
-        if (!in.stageOn[k])
+        if (! in.stageOn[k])
             continue;
         const float candidate =
             std::clamp (offsets[k] - (demand * shares[k] - actual[k]) * rate, -kMaxOffsetDb, kMaxOffsetDb);
@@ -93,6 +93,5 @@ void AutoHandoff::updateCrest (const float inPeakDb[2], const float inRmsDb[2], 
                                double sampleRate) noexcept
 {
     const float instant = std::max (inPeakDb[0], inPeakDb[1]) - 0.5f * (inRmsDb[0] + inRmsDb[1]);
-    crest += (instant - crest) *
-             LevelMath::onePole (kCrestSmoothingSeconds, sampleRate / std::max (1, numSamples));
+    crest += (instant - crest) * LevelMath::onePole (kCrestSmoothingSeconds, sampleRate / std::max (1, numSamples));
 }

@@ -12,15 +12,15 @@ public:
 
     // The shares on programme with a low crest factor, where they start: the compressor does most of the
     // work, the limiter a quarter. As the crest factor rises the limiter's share grows (update).
-    static constexpr float kStartShares[kNumStages] = {0.2f, 0.55f, 1.0f - 0.2f - 0.55f};
+    static constexpr float kStartShares[kNumStages] = { 0.2f, 0.55f, 1.0f - 0.2f - 0.55f };
 
     // The previous block's readings and this block's switches.
     struct Inputs
     {
         bool on = false;
-        bool stageOn[kNumStages] = {true, true, true}; // deqOn, compOn, limOn
+        bool stageOn[kNumStages] = { true, true, true }; // deqOn, compOn, limOn
         float limCeilingDb = -1.0f;
-        float inPeakDb[2] = {LevelMath::kNoLevelDb, LevelMath::kNoLevelDb};
+        float inPeakDb[2] = { LevelMath::kNoLevelDb, LevelMath::kNoLevelDb };
         float deqGainDb = 0.0f; // signed
         float compGrDb = 0.0f;
         float limGrDb = 0.0f;
@@ -39,15 +39,14 @@ public:
 
     // Block end, after a block of `numSamples`: smooths the input crest factor with a time constant in
     // seconds, so every host block size gives the same reading.
-    void updateCrest (const float inPeakDb[2], const float inRmsDb[2], int numSamples,
-                      double sampleRate) noexcept;
+    void updateCrest (const float inPeakDb[2], const float inRmsDb[2], int numSamples, double sampleRate) noexcept;
 
     float offsetDb (int stage) const noexcept { return offsets[stage]; }
     float share (int stage) const noexcept { return shares[stage]; }
     float crestDb() const noexcept { return crest; }
 
 private:
-    float offsets[kNumStages] = {0.0f, 0.0f, 0.0f};
-    float shares[kNumStages] = {kStartShares[0], kStartShares[1], kStartShares[2]};
+    float offsets[kNumStages] = { 0.0f, 0.0f, 0.0f };
+    float shares[kNumStages] = { kStartShares[0], kStartShares[1], kStartShares[2] };
     float crest = 0.0f;
 };

@@ -45,7 +45,7 @@ void AutoLevel::configure (const Settings& s) noexcept
     range = std::max (0.0f, s.rangeDb);
     gate = s.gateLufs;
     windowSeconds = s.windowSeconds;
-    if (!on)
+    if (! on)
     {
         correction = smoothed = 0.0f;
         targetGain = appliedGain = 1.0f;
@@ -66,12 +66,12 @@ void AutoLevel::closeBlock() noexcept
         total += blockRing[size_t (i)];
     loudness = float (LevelMath::powerToLufs (total / ringFilled));
 
-    if (!on)
+    if (! on)
         return;
 
     const bool open = 2 * ringFilled >= blocks && loudness > gate;
-    gated = !open;
-    if (!open)
+    gated = ! open;
+    if (! open)
         return;
 
     correction = std::clamp (target - loudness, -range, range);

@@ -56,7 +56,7 @@ public:
     // processSample over a block in place, sample by sample.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
     {
-        if (!on)
+        if (! on)
         {
             measureBlock (left, right, numSamples);
             return;

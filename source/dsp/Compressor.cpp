@@ -120,9 +120,9 @@ void Compressor::configure (const Settings& s)
     d.envOn = s.env > LevelMath::kAmountOffBelow;
     if (d.envOn)
     {
-        const auto c =
-            BiquadCoefficients::lowPass (BiquadCoefficients::belowNyquist (kEnvLowPassHz + kEnvLowPassHzPerAmount * s.env, fs),
-                                         fs, BiquadCoefficients::kButterworthQ);
+        const auto c = BiquadCoefficients::lowPass (
+            BiquadCoefficients::belowNyquist (kEnvLowPassHz + kEnvLowPassHzPerAmount * s.env, fs), fs,
+            BiquadCoefficients::kButterworthQ);
         envLowPass.setCoefficients (c);
     }
     d.envCoeff = LevelMath::onePole (kEnvFollowSeconds, fs);
@@ -150,7 +150,7 @@ void Compressor::configure (const Settings& s)
 
 float Compressor::staticReductionDb (float x) const noexcept
 {
-    if (!d.on || d.slope <= 0.0f)
+    if (! d.on || d.slope <= 0.0f)
         return 0.0f;
     if (d.knee <= 0.0f)
         return x > d.threshold ? (x - d.threshold) * d.slope : 0.0f;
@@ -163,8 +163,7 @@ float Compressor::staticReductionDb (float x) const noexcept
 }
 
 // Compiled into the detection pass's loop.
-CORVANE_ALWAYS_INLINE void Compressor::followDetector (Detector& det, float peakInput,
-                                                                        float meanSquareInput) noexcept
+CORVANE_ALWAYS_INLINE void Compressor::followDetector (Detector& det, float peakInput, float meanSquareInput) noexcept
 {
     LevelMath::follow (det.peak, peakInput, d.peakAttackCoeff, d.peakReleaseCoeff);
     det.meanSquare += (meanSquareInput - det.meanSquare) * d.rmsCoeff;
@@ -185,7 +184,7 @@ void Compressor::detectorLevels (const float* peaks, float* meanSquaresInLevelsO
 void Compressor::staticReductions (const float* __restrict levels, float* __restrict reductions, int n) const noexcept
 {
     // staticReductionDb's arithmetic, written without branches so that it runs four levels at a time.
-    if (!d.on || d.slope <= 0.0f)
+    if (! d.on || d.slope <= 0.0f)
     {
         std::fill (reductions, reductions + n, 0.0f);
         return;
@@ -210,7 +209,7 @@ void Compressor::staticReductions (const float* __restrict levels, float* __rest
 
 void Compressor::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
 {
-    if (!d.on)
+    if (! d.on)
     {
         linked.grDb = 0.0f;
         publishedGrDb = 0.0f;
@@ -235,19 +234,19 @@ void Compressor::detect (const float* __restrict left, const float* __restrict r
 {
     auto hpf = sideChainHpf, envFilter = envLowPass;
     float envelope = lfEnvelope;
-    Detector linkedNow = linked, channelNow[2] = {channel[0], channel[1]};
+    Detector linkedNow = linked, channelNow[2] = { channel[0], channel[1] };
     for (int i = 0; i < n; ++i)
     {
         float sL = left[i], sR = right[i];
         if (d.hpfOn)
         {
-            const auto s = hpf.process (PreciseStereoBiquad::Lanes{sL, sR});
+            const auto s = hpf.process (PreciseStereoBiquad::Lanes{ sL, sR });
             sL = float (s[0]);
             sR = float (s[1]);
         }
         if (d.envOn)
         {
-            const auto low = envFilter.process (PreciseStereoBiquad::Lanes{sL, sR});
+            const auto low = envFilter.process (PreciseStereoBiquad::Lanes{ sL, sR });
             const float lL = float (low[0]), lR = float (low[1]);
             sL -= d.env * lL;
             sR -= d.env * lR;
@@ -260,7 +259,7 @@ void Compressor::detect (const float* __restrict left, const float* __restrict r
         if (d.envOn)
             bassShare[i] = std::clamp (envelope / (linkedNow.peak + kPeakFloor), 0.0f, 1.0f);
 
-        if (!d.fullyLinked)
+        if (! d.fullyLinked)
         {
             followDetector (channelNow[0], std::abs (sL), sL * sL);
             followDetector (channelNow[1], std::abs (sR), sR * sR);
@@ -278,7 +277,7 @@ void Compressor::detect (const float* __restrict left, const float* __restrict r
     channel[1] = channelNow[1];
     detectorLevels (linkedPeak, linkedLevel, n);
     staticReductions (linkedLevel, linkedTarget, n);
-    if (!d.fullyLinked)
+    if (! d.fullyLinked)
         for (int c = 0; c < 2; ++c)
         {
             detectorLevels (channelPeak[c], channelLevel[c], n);
@@ -322,7 +321,7 @@ void Compressor::followReductions (int n) noexcept
         return;
     }
 
-    float channelGr[2] = {channel[0].grDb, channel[1].grDb};
+    float channelGr[2] = { channel[0].grDb, channel[1].grDb };
     for (int i = 0; i < n; ++i)
     {
         linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);

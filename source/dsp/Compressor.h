@@ -35,7 +35,7 @@ public:
 
         // Field by field, bit for bit (SameBits.h).
         bool operator== (const Settings& other) const noexcept;
-        bool operator!= (const Settings& other) const noexcept { return !(*this == other); }
+        bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
     };
 
     Compressor();

@@ -1,6 +1,5 @@
 #include "dsp/DeClipper.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -55,13 +54,13 @@ float DeClipper::repair (const float* ring, int centre, float x, RunMemo& memo)
 
 float DeClipper::cubicAt (const RunMemo& m, std::int64_t position)
 {
-    const float t = (float)(position - m.first + 1) / m.d;
+    const float t = (float) (position - m.first + 1) / m.d;
     const float t2 = t * t, t3 = t2 * t;
-    float y = (2.0f * t3 - 3.0f * t2 + 1.0f) * m.a0 + (t3 - 2.0f * t2 + t) * m.m0 +
-              (3.0f * t2 - 2.0f * t3) * m.a1 + (t3 - t2) * m.m1;
+    float y = (2.0f * t3 - 3.0f * t2 + 1.0f) * m.a0 + (t3 - 2.0f * t2 + t) * m.m0 + (3.0f * t2 - 2.0f * t3) * m.a1
+              + (t3 - t2) * m.m1;
     y = std::clamp (y, -2.0f, 2.0f);
     // The repair keeps the polarity of the clipped run.
-    if ((m.positive && y < 0.0f) || (!m.positive && y > 0.0f))
+    if ((m.positive && y < 0.0f) || (! m.positive && y > 0.0f))
         y = 0.0f;
     return y;
 }
@@ -104,14 +103,14 @@ float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
         return passRun (here - b, here + f, false);
 
     const bool single = n == 1 && std::abs (x) >= 0.999f;
-    if (n < 2 && !single)
+    if (n < 2 && ! single)
         return passRun (here, here, false);
 
     const float tol = std::clamp (flatTolerance, 1.0e-5f, 0.05f);
     bool flat = false;
-    for (int i = -b; i < f && !flat; ++i)
+    for (int i = -b; i < f && ! flat; ++i)
         flat = std::abs (at (i) - at (i + 1)) <= tol;
-    if (!flat && !single)
+    if (! flat && ! single)
         return passRun (here - b, here + f, false);
 
     const float a0 = at (-b - 1), a1 = at (f + 1);
@@ -124,7 +123,7 @@ float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
     memo.first = here - b;
     memo.last = here + f;
     memo.repair = true;
-    memo.d = (float)(n + 1);
+    memo.d = (float) (n + 1);
     memo.a0 = a0;
     memo.a1 = a1;
     memo.m0 = (a0 - p0) * memo.d;
@@ -140,7 +139,7 @@ void DeClipper::delayBlock (float* __restrict left, float* __restrict right, int
     {
         const int write = writeIndex + 1 == kRingSize ? 0 : writeIndex + 1;
         const int centre = wrap (write - kCentreDelay);
-        const int run = std::min ({numSamples - done, kCentreDelay, kRingSize - write, kRingSize - centre});
+        const int run = std::min ({ numSamples - done, kCentreDelay, kRingSize - write, kRingSize - centre });
         for (int i = 0; i < run; ++i)
         {
             ringL[write + i] = left[done + i];

@@ -42,7 +42,7 @@ public:
     // processSample over a block in place, sample by sample.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
     {
-        if (!on)
+        if (! on)
         {
             delayBlock (left, right, numSamples);
             return;
@@ -71,7 +71,7 @@ private:
     float outputFor (const float* ring, int centre, RunMemo& memo)
     {
         const float x = ring[centre];
-        if (!on || (x < 0.0f ? -x : x) < threshold)
+        if (! on || (x < 0.0f ? -x : x) < threshold)
             return x;
         return repair (ring, centre, x, memo);
     }

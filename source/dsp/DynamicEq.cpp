@@ -141,8 +141,7 @@ void DynamicEq::configure (const Settings& s)
 
     d.autoReleaseOn = s.autoReleaseSeconds > kAutoReleaseOffUpToSeconds;
     d.slowRiseCoeff = LevelMath::onePole (kSlowLevelRiseSeconds, fs);
-    d.slowFallCoeff =
-        LevelMath::onePole (d.autoReleaseOn ? double (s.autoReleaseSeconds) : kSlowLevelFallSeconds, fs);
+    d.slowFallCoeff = LevelMath::onePole (d.autoReleaseOn ? double (s.autoReleaseSeconds) : kSlowLevelFallSeconds, fs);
 
     d.threshold = s.threshold;
     d.knee = std::clamp (s.knee, 0.0f, kMaxKneeDb);
@@ -157,15 +156,9 @@ float DynamicEq::dynamicTargetDb (float level) const noexcept
     float u = 0.0f;
     switch (d.mode)
     {
-    case above:
-        u = softRectify (e, d.knee);
-        break;
-    case below:
-        u = softRectify (-e, d.knee);
-        break;
-    default:
-        u = softLinear (e, d.knee);
-        break;
+    case above: u = softRectify (e, d.knee); break;
+    case below: u = softRectify (-e, d.knee); break;
+    default: u = softLinear (e, d.knee); break;
     }
     const float share = std::clamp (u / kFullGainDistanceDb, -1.0f, 1.0f);
     return std::clamp (share * d.gain, -d.limit, d.limit);
@@ -191,7 +184,7 @@ void DynamicEq::processPiece (float* __restrict left, float* __restrict right, i
 
     // The band-pass runs even while the stage is off, so switching on starts from a settled filter.
     filterBand (left, right, n);
-    if (!d.on)
+    if (! d.on)
     {
         gainDb = 0.0f;
         targetDb = 0.0f;
@@ -207,7 +200,7 @@ void DynamicEq::filterBand (const float* __restrict left, const float* __restric
     auto bandPass = band;
     for (int i = 0; i < n; ++i)
     {
-        const auto bands = bandPass.process (PreciseStereoBiquad::Lanes{left[i], right[i]});
+        const auto bands = bandPass.process (PreciseStereoBiquad::Lanes{ left[i], right[i] });
         bandLeft[i] = float (bands[0]);
         bandRight[i] = float (bands[1]);
     }
@@ -234,7 +227,7 @@ bool DynamicEq::detect (const float* __restrict left, const float* __restrict ri
     LevelMath::meanSquaresToDb (rmsLevel, rmsLevel, n);
 
     // With no gain to give, a dynamic mode aims at 0 dB whatever the level, so the level is not taken.
-    const bool followsLevel = !d.tune && d.mode != manual && d.gain != 0.0f;
+    const bool followsLevel = ! d.tune && d.mode != manual && d.gain != 0.0f;
     if (followsLevel)
         LevelMath::amplitudesToDb (peakLevel, peakLevel, n);
     return followsLevel;

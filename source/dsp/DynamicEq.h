@@ -47,7 +47,7 @@ public:
 
         // Field by field, bit for bit (SameBits.h).
         bool operator== (const Settings& other) const noexcept;
-        bool operator!= (const Settings& other) const noexcept { return !(*this == other); }
+        bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
     };
 
     // Everything that depends only on the settings, recomputed once per block.

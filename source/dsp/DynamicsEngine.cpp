@@ -89,7 +89,7 @@ void DynamicsEngine::reset()
     for (auto& latch : clipLatches)
         latch.store (false, std::memory_order_relaxed);
     record = TelemetryRecord{};
-    record.sampleRate = (float)sampleRate;
+    record.sampleRate = (float) sampleRate;
 }
 
 void DynamicsEngine::applySettings (const EngineSettings& s)
@@ -141,43 +141,46 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
 
     // No stage reads another's state within a block, so running the chain stage by stage over a piece passes
     // every sample through the stages in the same order as running it sample by sample.
-    forEachStagePiece (numSamples, [&] (int start, int n) {
-        float* const l = left + start;
-        float* const r = right + start;
+    forEachStagePiece (numSamples,
+                       [&] (int start, int n)
+                       {
+                           float* const l = left + start;
+                           float* const r = right + start;
 
-        // The dry path takes the input as given; the chain takes it with non-finite samples as silence.
-        std::copy (l, l + n, dryLeft);
-        std::copy (r, r + n, dryRight);
-        dryDelay.exchangeBlock (dryLeft, dryRight, n);
-        for (int i = 0; i < n; ++i)
-        {
-            l[i] = finiteOrZero (l[i]);
-            r[i] = finiteOrZero (r[i]);
-        }
+                           // The dry path takes the input as given; the chain takes it with non-finite samples as
+                           // silence.
+                           std::copy (l, l + n, dryLeft);
+                           std::copy (r, r + n, dryRight);
+                           dryDelay.exchangeBlock (dryLeft, dryRight, n);
+                           for (int i = 0; i < n; ++i)
+                           {
+                               l[i] = finiteOrZero (l[i]);
+                               r[i] = finiteOrZero (r[i]);
+                           }
 
-        deClipper.processBlock (l, r, n);
-        dynamicEq.processBlock (l, r, n);
-        autoLevel.processBlock (l, r, n);
-        compressor.processBlock (l, r, n);
-        limiter.processBlock (l, r, n);
+                           deClipper.processBlock (l, r, n);
+                           dynamicEq.processBlock (l, r, n);
+                           autoLevel.processBlock (l, r, n);
+                           compressor.processBlock (l, r, n);
+                           limiter.processBlock (l, r, n);
 
-        if (bypass)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                l[i] = dryLeft[i] * dryGain;
-                r[i] = dryRight[i] * dryGain;
-            }
-        }
-        else if (deltaListen)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                l[i] = dryLeft[i] - l[i];
-                r[i] = dryRight[i] - r[i];
-            }
-        }
-    });
+                           if (bypass)
+                           {
+                               for (int i = 0; i < n; ++i)
+                               {
+                                   l[i] = dryLeft[i] * dryGain;
+                                   r[i] = dryRight[i] * dryGain;
+                               }
+                           }
+                           else if (deltaListen)
+                           {
+                               for (int i = 0; i < n; ++i)
+                               {
+                                   l[i] = dryLeft[i] - l[i];
+                                   r[i] = dryRight[i] - r[i];
+                               }
+                           }
+                       });
 
     // The output meters, over what the block sends out.
     LevelMeter::processBlock (outMeters[0], outMeters[1], left, right, numSamples);
@@ -217,7 +220,7 @@ void DynamicsEngine::fillBlockRecord()
     record.compGrDb = compressor.compGrDb();
     record.limGrDb = limiter.limGrDb();
     record.safetyClipDb = limiter.safetyClipDb();
-    record.sampleRate = (float)sampleRate;
+    record.sampleRate = (float) sampleRate;
 }
 
 void DynamicsEngine::latchClipLamps()

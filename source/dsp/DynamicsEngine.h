@@ -39,8 +39,7 @@ public:
 
     // One block in place: applySettings, then the chain for every sample, then the block-end readings.
     // Both pointers must be valid for numSamples (at least 1) samples.
-    void processBlock (const EngineSettings& blockSettings, float* left, float* right,
-                       int numSamples) noexcept;
+    void processBlock (const EngineSettings& blockSettings, float* left, float* right, int numSamples) noexcept;
 
     int lookAheadSamples() const { return lookAhead; }
     int latencySamples() const { return lookAhead + DeClipper::kCentreDelay; }
@@ -80,7 +79,7 @@ private:
     LoudnessMeter inLoudness, outLoudness;
 
     TelemetryRecord record;
-    std::atomic<bool> clipLatches[4]{false, false, false, false}; // in L, in R, out L, out R
+    std::atomic<bool> clipLatches[4]{ false, false, false, false }; // in L, in R, out L, out R
 
     double sampleRate = 48000.0;
     int lookAhead = 96;
@@ -88,5 +87,5 @@ private:
     AutoHandoff handoff;   // threshold offsets, shares and the smoothed input crest factor
     LevelMatch levelMatch; // learned output-minus-input loudness, trims the dry signal in bypass
 
-    std::atomic<bool> integratedResetRequested{false};
+    std::atomic<bool> integratedResetRequested{ false };
 };

@@ -23,11 +23,8 @@ KWeighting::Design KWeighting::highShelfDesign (double sampleRate)
     const double vh = std::pow (10.0, kShelfGainPower);
     const double vb = std::pow (vh, kShelfVbExponent);
     const double a0 = 1.0 + k / kShelfQ + k * k;
-    return { (vh + vb * k / kShelfQ + k * k) / a0,
-             2.0 * (k * k - vh) / a0,
-             (vh - vb * k / kShelfQ + k * k) / a0,
-             2.0 * (k * k - 1.0) / a0,
-             (1.0 - k / kShelfQ + k * k) / a0 };
+    return { (vh + vb * k / kShelfQ + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / kShelfQ + k * k) / a0,
+             2.0 * (k * k - 1.0) / a0, (1.0 - k / kShelfQ + k * k) / a0 };
 }
 
 KWeighting::Design KWeighting::highPassDesign (double sampleRate)

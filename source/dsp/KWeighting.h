@@ -28,7 +28,7 @@ public:
     LaneBiquad::Lanes process (LaneBiquad::Lanes x) noexcept { return highPass.process (shelf.process (x)); }
     LaneBiquad::Lanes process (float left, float right) noexcept
     {
-        return process (LaneBiquad::Lanes{left, right, 0.0f, 0.0f});
+        return process (LaneBiquad::Lanes{ left, right, 0.0f, 0.0f });
     }
 
 private:

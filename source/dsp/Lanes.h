@@ -49,7 +49,7 @@ inline V select (Mask mask, V a, V b) noexcept
 template <typename To, typename From>
 inline To convert (From x) noexcept
 {
-    return __builtin_convertvector (x, To);
+    return __builtin_convertvector(x, To);
 }
 
 #else
@@ -88,30 +88,36 @@ struct Vec
     T& operator[] (int i) noexcept { return v[i]; }
     const T& operator[] (int i) const noexcept { return v[i]; }
 
-#define CORVANE_LANE_OPERATOR(op)                                                                                  \
-    friend Vec operator op (const Vec& a, const Vec& b) noexcept                                                  \
-    {                                                                                                              \
-        Vec r;                                                                                                     \
-        for (int i = 0; i < N; ++i)                                                                                \
-            r.v[i] = T (a.v[i] op b.v[i]);                                                                         \
-        return r;                                                                                                  \
-    }                                                                                                              \
-    friend Vec operator op (const Vec& a, T s) noexcept                                                           \
-    {                                                                                                              \
-        Vec r;                                                                                                     \
-        for (int i = 0; i < N; ++i)                                                                                \
-            r.v[i] = T (a.v[i] op s);                                                                              \
-        return r;                                                                                                  \
-    }                                                                                                              \
-    friend Vec operator op (T s, const Vec& a) noexcept                                                           \
-    {                                                                                                              \
-        Vec r;                                                                                                     \
-        for (int i = 0; i < N; ++i)                                                                                \
-            r.v[i] = T (s op a.v[i]);                                                                              \
-        return r;                                                                                                  \
-    }                                                                                                              \
-    Vec& operator op##= (const Vec& b) noexcept { return *this = *this op b; }                                     \
-    Vec& operator op##= (T s) noexcept { return *this = *this op s; }
+#define CORVANE_LANE_OPERATOR(op)                                                                                      \
+    friend Vec operator op (const Vec& a, const Vec& b) noexcept                                                       \
+    {                                                                                                                  \
+        Vec r;                                                                                                         \
+        for (int i = 0; i < N; ++i)                                                                                    \
+            r.v[i] = T (a.v[i] op b.v[i]);                                                                             \
+        return r;                                                                                                      \
+    }                                                                                                                  \
+    friend Vec operator op (const Vec& a, T s) noexcept                                                                \
+    {                                                                                                                  \
+        Vec r;                                                                                                         \
+        for (int i = 0; i < N; ++i)                                                                                    \
+            r.v[i] = T (a.v[i] op s);                                                                                  \
+        return r;                                                                                                      \
+    }                                                                                                                  \
+    friend Vec operator op (T s, const Vec& a) noexcept                                                                \
+    {                                                                                                                  \
+        Vec r;                                                                                                         \
+        for (int i = 0; i < N; ++i)                                                                                    \
+            r.v[i] = T (s op a.v[i]);                                                                                  \
+        return r;                                                                                                      \
+    }                                                                                                                  \
+    Vec& operator op##= (const Vec& b) noexcept                                                                        \
+    {                                                                                                                  \
+        return *this = *this op b;                                                                                     \
+    }                                                                                                                  \
+    Vec& operator op##= (T s) noexcept                                                                                 \
+    {                                                                                                                  \
+        return *this = *this op s;                                                                                     \
+    }
     CORVANE_LANE_OPERATOR (+)
     CORVANE_LANE_OPERATOR (-)
     CORVANE_LANE_OPERATOR (*)
@@ -130,20 +136,20 @@ struct Vec
         return r;
     }
 
-#define CORVANE_LANE_COMPARISON(op)                                                                                \
-    friend Mask operator op (const Vec& a, const Vec& b) noexcept                                                 \
-    {                                                                                                              \
-        Mask r;                                                                                                    \
-        for (int i = 0; i < N; ++i)                                                                                \
-            r.v[i] = a.v[i] op b.v[i] ? -1 : 0;                                                                    \
-        return r;                                                                                                  \
-    }                                                                                                              \
-    friend Mask operator op (const Vec& a, T s) noexcept                                                          \
-    {                                                                                                              \
-        Mask r;                                                                                                    \
-        for (int i = 0; i < N; ++i)                                                                                \
-            r.v[i] = a.v[i] op s ? -1 : 0;                                                                         \
-        return r;                                                                                                  \
+#define CORVANE_LANE_COMPARISON(op)                                                                                    \
+    friend Mask operator op (const Vec& a, const Vec& b) noexcept                                                      \
+    {                                                                                                                  \
+        Mask r;                                                                                                        \
+        for (int i = 0; i < N; ++i)                                                                                    \
+            r.v[i] = a.v[i] op b.v[i] ? -1 : 0;                                                                        \
+        return r;                                                                                                      \
+    }                                                                                                                  \
+    friend Mask operator op (const Vec& a, T s) noexcept                                                               \
+    {                                                                                                                  \
+        Mask r;                                                                                                        \
+        for (int i = 0; i < N; ++i)                                                                                    \
+            r.v[i] = a.v[i] op s ? -1 : 0;                                                                             \
+        return r;                                                                                                      \
     }
     CORVANE_LANE_COMPARISON (<)
     CORVANE_LANE_COMPARISON (>)

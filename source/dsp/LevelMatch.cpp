@@ -14,8 +14,8 @@ constexpr double kLearnSeconds = 0.2;
 constexpr float kSilenceLufs = -99.0f;
 } // namespace
 
-void LevelMatch::learn (bool bypass, bool deltaListen, float inMomentaryLufs, float outMomentaryLufs,
-                        int numSamples, double sampleRate) noexcept
+void LevelMatch::learn (bool bypass, bool deltaListen, float inMomentaryLufs, float outMomentaryLufs, int numSamples,
+                        double sampleRate) noexcept
 {
     if (bypass || deltaListen || inMomentaryLufs <= kSilenceLufs || outMomentaryLufs <= kSilenceLufs)
         return;

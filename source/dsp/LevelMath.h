@@ -60,8 +60,7 @@ struct LevelMath
     // 10 log10(max(1e-24, ms)).
     static void meanSquaresToDb (const float* in, float* out, int n) noexcept
     {
-        inLanes (in, out, n,
-                 [] (Lanes ms) { return 0.5f * kDbPerNeper * VectorMath::log (atLeast (ms, 1.0e-24f)); });
+        inLanes (in, out, n, [] (Lanes ms) { return 0.5f * kDbPerNeper * VectorMath::log (atLeast (ms, 1.0e-24f)); });
     }
     // 10^(dB / 20): the stages' gains. Four gains of 0 dB, a stage at rest, are taken as the exact 1 they give.
     static void dbToGains (const float* in, float* out, int n) noexcept
@@ -72,7 +71,7 @@ struct LevelMath
                      // All four lanes' comparison masks set, tested as two 64-bit halves.
                      const auto zero = lanes::bitCast<lanes::Int64x2> (db == 0.0f);
                      if ((zero[0] & zero[1]) == -1)
-                         return Lanes{1.0f, 1.0f, 1.0f, 1.0f};
+                         return Lanes{ 1.0f, 1.0f, 1.0f, 1.0f };
                      return VectorMath::exp (db * kNepersPerDb);
                  });
     }
@@ -132,7 +131,7 @@ private:
         }
         if (i == n)
             return;
-        Lanes x = {1.0f, 1.0f, 1.0f, 1.0f};
+        Lanes x = { 1.0f, 1.0f, 1.0f, 1.0f };
         for (int j = 0; i + j < n; ++j)
             x[j] = in[i + j];
         x = f (x);

@@ -9,7 +9,7 @@
 void LevelMeter::prepare (double sampleRate)
 {
     rmsCoefficient = LevelMath::onePole (0.3, sampleRate);
-    decay = (float)std::exp (-1.0 / (0.35 * sampleRate));
+    decay = (float) std::exp (-1.0 / (0.35 * sampleRate));
     reset();
 }
 
@@ -24,17 +24,17 @@ void LevelMeter::processBlock (LevelMeter& leftMeter, LevelMeter& rightMeter, co
                                int numSamples)
 {
     using Lanes = LevelMath::Lanes;
-    Lanes peak = {leftMeter.peak, rightMeter.peak, 0.0f, 0.0f};
-    Lanes blockMax = {leftMeter.blockMax, rightMeter.blockMax, 0.0f, 0.0f};
-    Lanes meanSquare = {leftMeter.meanSquare, rightMeter.meanSquare, 0.0f, 0.0f};
-    const Lanes decay = {leftMeter.decay, rightMeter.decay, 0.0f, 0.0f};
-    const Lanes rmsCoefficient = {leftMeter.rmsCoefficient, rightMeter.rmsCoefficient, 0.0f, 0.0f};
+    Lanes peak = { leftMeter.peak, rightMeter.peak, 0.0f, 0.0f };
+    Lanes blockMax = { leftMeter.blockMax, rightMeter.blockMax, 0.0f, 0.0f };
+    Lanes meanSquare = { leftMeter.meanSquare, rightMeter.meanSquare, 0.0f, 0.0f };
+    const Lanes decay = { leftMeter.decay, rightMeter.decay, 0.0f, 0.0f };
+    const Lanes rmsCoefficient = { leftMeter.rmsCoefficient, rightMeter.rmsCoefficient, 0.0f, 0.0f };
     const Lanes zero = {};
-    const Lanes largest = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f};
+    const Lanes largest = { std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const Lanes raw = {left[i], right[i], 0.0f, 0.0f};
+        const Lanes raw = { left[i], right[i], 0.0f, 0.0f };
         // The magnitude with the sign bit cleared. A sample is finite exactly when its magnitude is at most the
         // largest float (a NaN compares false). process() keeps -0 for -0, but a zero never passes the envelopes.
         const Lanes magnitude = lanes::bitCast<Lanes> (lanes::bitCast<lanes::Int4> (raw) & 0x7fffffff);

@@ -69,7 +69,7 @@ Limiter::Limiter()
 
 int Limiter::lookAheadSamplesFor (double fs) noexcept
 {
-    return std::max (8, (int)std::lround (0.002 * fs));
+    return std::max (8, (int) std::lround (0.002 * fs));
 }
 
 void Limiter::prepare (double fs)
@@ -126,8 +126,7 @@ void Limiter::configure (const Settings& s) noexcept
         if (crossover != crossoverHz)
             buildCrossover (crossover);
     }
-    lfCoefficient =
-        LevelMath::onePole (kLfSmoothingSeconds + kLfSmoothingSecondsPerLfAttack * s.lfAttack, fs);
+    lfCoefficient = LevelMath::onePole (kLfSmoothingSeconds + kLfSmoothingSecondsPerLfAttack * s.lfAttack, fs);
 
     dynReleaseOn = s.dynRelease > LevelMath::kAmountOffBelow;
     dynRelease = s.dynRelease;
@@ -171,7 +170,7 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
         float detectedL = left[i], detectedR = right[i];
         if (lfSplitOn)
         {
-            const auto detected = allPass.process (PreciseStereoBiquad::Lanes{detectedL, detectedR});
+            const auto detected = allPass.process (PreciseStereoBiquad::Lanes{ detectedL, detectedR });
             detectedL = float (detected[0]);
             detectedR = float (detected[1]);
         }
@@ -192,7 +191,7 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     grLfDb = low;
 
     delay.exchangeBlock (left, right, n);
-    if (!on)
+    if (! on)
     {
         publishedGrDb = 0.0f;
         return;
@@ -210,7 +209,7 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
         if (lfSplitOn)
         {
             const float lowBandGain = lowGain[i];
-            const PreciseStereoBiquad::Lanes x{l, r};
+            const PreciseStereoBiquad::Lanes x{ l, r };
             const auto lows = low2.process (low1.process (x));
             const auto highs = high2.process (high1.process (x));
             l = (float (highs[0]) * gain + float (lows[0]) * lowBandGain) * outputGain;
@@ -281,8 +280,7 @@ CORVANE_ALWAYS_INLINE void Limiter::followReduction (int i, float& wide, float& 
 }
 
 // Compiled into the gain pass's loop.
-CORVANE_ALWAYS_INLINE void Limiter::applySafetyClip (float& left, float& right,
-                                                                     float& reading) noexcept
+CORVANE_ALWAYS_INLINE void Limiter::applySafetyClip (float& left, float& right, float& reading) noexcept
 {
     // Stereo-linked soft knee from 0.995 of the ceiling, approaching the ceiling asymptotically.
     const float a = std::max (std::abs (left), std::abs (right));
@@ -302,9 +300,8 @@ CORVANE_ALWAYS_INLINE void Limiter::applySafetyClip (float& left, float& right,
         const float scale = h / a;
         left = std::clamp (left * scale, -c, c);
         right = std::clamp (right * scale, -c, c);
-        reading =
-            std::max (LevelMath::amplitudeToDbByLog2 (a) - LevelMath::amplitudeToDbByLog2 (h),
-                      kSafetyClipDecay * reading);
+        reading = std::max (LevelMath::amplitudeToDbByLog2 (a) - LevelMath::amplitudeToDbByLog2 (h),
+                            kSafetyClipDecay * reading);
     }
     else
     {

@@ -44,7 +44,7 @@ void LoudnessMeter::reset() noexcept
 void LoudnessMeter::addSamples (const float* left, const float* right, int numSamples) noexcept
 {
     using Lanes = LevelMath::Lanes;
-    const Lanes largest = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f};
+    const Lanes largest = { std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f };
 
     // Local copies keep the filter and the sums in registers through the loop; the ring's read positions step
     // along instead of being worked out again for every sample.
@@ -65,15 +65,15 @@ void LoudnessMeter::addSamples (const float* left, const float* right, int numSa
     // In runs that end at the next hop or where a ring position wraps, so the loop inside tests neither.
     for (int i = 0; i < numSamples;)
     {
-        const int run = std::min ({numSamples - i, hopCountdown, size - write, size - leaving, size - entering});
+        const int run = std::min ({ numSamples - i, hopCountdown, size - write, size - leaving, size - entering });
         for (int j = 0; j < run; ++j)
         {
             // A sample is finite exactly when its magnitude is at most the largest float (a NaN compares false).
-            const Lanes raw = {left[i + j], right[i + j], 0.0f, 0.0f};
+            const Lanes raw = { left[i + j], right[i + j], 0.0f, 0.0f };
             const Lanes magnitude = lanes::bitCast<Lanes> (lanes::bitCast<lanes::Int4> (raw) & 0x7fffffff);
             const Lanes x = lanes::select (magnitude <= largest, raw, Lanes{});
             const Lanes k = kw.process (x);
-            const Pair y = {k[0], k[1]};
+            const Pair y = { k[0], k[1] };
             const Pair z = y * y;
 
             // Read what leaves each window before the new square takes its slot: the ring holds window + delay

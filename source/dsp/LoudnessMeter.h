@@ -51,7 +51,7 @@ private:
     Pair sum{}, delayedSum{};
     int writeIndex = 0, filled = 0, hopCountdown = 4800;
 
-    double shortTermRing[kShortTermBlocks] {};
+    double shortTermRing[kShortTermBlocks]{};
     int shortTermIndex = 0, shortTermCount = 0;
 
     std::vector<double> gatedRing;

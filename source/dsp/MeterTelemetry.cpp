@@ -12,7 +12,7 @@ struct Words
 
 MeterTelemetry::MeterTelemetry()
 {
-    store (TelemetryRecord {});
+    store (TelemetryRecord{});
 }
 
 void MeterTelemetry::storeWords (const TelemetryRecord& record, std::size_t firstByte, std::size_t numBytes) noexcept
@@ -47,5 +47,6 @@ void MeterTelemetry::clearClipLamps() noexcept
     auto record = load();
     for (int c = 0; c < 2; ++c)
         record.clipInLatched[c] = record.clipOutLatched[c] = false;
-    storeWords (record, offsetof (TelemetryRecord, clipInLatched), sizeof record.clipInLatched + sizeof record.clipOutLatched);
+    storeWords (record, offsetof (TelemetryRecord, clipInLatched),
+                sizeof record.clipInLatched + sizeof record.clipOutLatched);
 }

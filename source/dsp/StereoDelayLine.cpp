@@ -4,8 +4,8 @@
 
 void StereoDelayLine::resize (int newLength)
 {
-    left.assign ((std::size_t)std::max (1, newLength), 0.0f);
-    right.assign ((std::size_t)std::max (1, newLength), 0.0f);
+    left.assign ((std::size_t) std::max (1, newLength), 0.0f);
+    right.assign ((std::size_t) std::max (1, newLength), 0.0f);
     index = 0;
 }
 

@@ -11,7 +11,7 @@ public:
     // Sizes the line (at least 1 sample) and clears it. Allocates; never on the audio thread.
     void resize (int length);
     void clear() noexcept;
-    int length() const noexcept { return (int)left.size(); }
+    int length() const noexcept { return (int) left.size(); }
 
     // Replaces every sample of a block, in place, by the one `length` positions before it, and keeps the block
     // for the next.

@@ -16,7 +16,10 @@ const juce::Identifier kParamValue ("value");
 
 constexpr float kSlotTolerance = 1.0e-6f;
 
-int clampSlot (int index) { return index <= 0 ? 0 : 1; }
+int clampSlot (int index)
+{
+    return index <= 0 ? 0 : 1;
+}
 
 // Every '<' not opening a closing tag, an upper bound on the elements and so on the nesting depth.
 int countElementStarts (const char* text, int length)

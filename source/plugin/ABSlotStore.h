@@ -55,6 +55,6 @@ private:
 
     juce::StringArray excludedIds;
     std::array<juce::Array<SlotEntry>, 2> slots;
-    std::array<bool, 2> slotValid { false, false };
+    std::array<bool, 2> slotValid{ false, false };
     int activeSlot = 0;
 };

@@ -15,6 +15,7 @@ constexpr bool off = false;
 // The table by field, one column per preset. Fields left out are the same in every row and keep the
 // plug-in's defaults: deqTune off, deqKnee 0, Auto Level off at -14 LUFS with 3 dB range, autogain on,
 // comp gain 0, full stereo link, limiter on with vernier 0, output 0 and the safety clip on.
+// clang-format off
 constexpr Column<const char*> kName = { "Default",        "Mastering Glue", "Transparent Peak", "Loud Master",
                                         "Bass Safe",      "Dense Bus",      "Mastering Silk",   "Acoustic",
                                         "Classical",      "Vocal",          "Brickwall Clear",  "Immersive Bus" };
@@ -53,6 +54,7 @@ constexpr Column<float> kLimRelease =   { 150,   200,   300,   180,   600,   150
 constexpr Column<float> kLimDynRel =    { 0.25f, 0.25f, 0.5f,  0.6f,  0.7f,  0.4f,  0.3f,  0.5f,  0.4f,  0.3f,  0.2f,  0.35f };
 constexpr Column<int> kLimTruePeak =    { 1,     1,     1,     1,     1,     1,     1,     1,     2,     1,     2,     2 };
 constexpr Column<bool> kDeClip =        { off,   off,   off,   off,   off,   off,   off,   off,   on,    off,   off,   off };
+// clang-format on
 
 struct Table
 {
@@ -103,7 +105,10 @@ Table buildTable()
     return table;
 }
 
-bool isPresetIndex (int index) { return index >= 0 && index < kNumFactoryPresets; }
+bool isPresetIndex (int index)
+{
+    return index >= 0 && index < kNumFactoryPresets;
+}
 
 bool equalsIgnoringCase (const char* a, const char* b)
 {
@@ -122,7 +127,10 @@ const FactoryPreset& factoryPreset (int index)
     return table.rows[isPresetIndex (index) ? index : 0];
 }
 
-const char* factoryPresetName (int index) { return factoryPreset (index).name; }
+const char* factoryPresetName (int index)
+{
+    return factoryPreset (index).name;
+}
 
 int findFactoryPreset (const char* name)
 {

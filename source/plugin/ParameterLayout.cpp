@@ -36,16 +36,14 @@ juce::NormalisableRange<float> rangeOf (const Row& row)
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Row& row)
 {
-    const juce::ParameterID id{row.id, kVersionHint};
+    const juce::ParameterID id{ row.id, kVersionHint };
     switch (row.kind)
     {
     case parameterTable::Kind::toggle:
         return std::make_unique<juce::AudioParameterBool> (id, row.name, row.defaultValue > 0.5f);
     case parameterTable::Kind::choice:
-        return std::make_unique<juce::AudioParameterChoice> (id, row.name, choicesOf (row),
-                                                             (int)row.defaultValue);
-    case parameterTable::Kind::continuous:
-        break;
+        return std::make_unique<juce::AudioParameterChoice> (id, row.name, choicesOf (row), (int) row.defaultValue);
+    case parameterTable::Kind::continuous: break;
     }
 
     // The unit is the label too; the OFF-reading texts have none.
@@ -54,15 +52,14 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Row& row)
                           .withLabel (label)
                           .withStringFromValueFunction (valueToText (row))
                           .withValueFromStringFunction (textToValue (row));
-    return std::make_unique<juce::AudioParameterFloat> (id, row.name, rangeOf (row), row.defaultValue,
-                                                        attributes);
+    return std::make_unique<juce::AudioParameterFloat> (id, row.name, rangeOf (row), row.defaultValue, attributes);
 }
 } // namespace
 
 juce::NormalisableRange<float> rangeWithCentre (float start, float end, float centre, float interval)
 {
     juce::NormalisableRange<float> range (start, end, interval);
-    range.skew = (float)(std::log (0.5) / std::log ((double (centre) - start) / (double (end) - start)));
+    range.skew = (float) (std::log (0.5) / std::log ((double (centre) - start) / (double (end) - start)));
     range.symmetricSkew = false;
     return range;
 }

@@ -7,33 +7,20 @@ namespace parameterTable
 {
 int sidechainHzFromChoice (float choice) noexcept
 {
-    return kSidechainHz[std::clamp ((int)choice, 0, 3)];
+    return kSidechainHz[std::clamp ((int) choice, 0, 3)];
 }
 
 void setEngineField (EngineSettings& s, const Row& row, float plainValue) noexcept
 {
     switch (row.conversion)
     {
-    case Conversion::toggle:
-        s.*row.field.flag = plainValue > 0.5f;
-        break;
-    case Conversion::index:
-        s.*row.field.number = (int)plainValue;
-        break;
-    case Conversion::position:
-        s.*row.field.number = (int)plainValue + 1;
-        break;
-    case Conversion::plain:
-        s.*row.field.value = plainValue;
-        break;
-    case Conversion::percent:
-        s.*row.field.value = plainValue * 0.01f;
-        break;
-    case Conversion::sidechainHz:
-        s.*row.field.number = sidechainHzFromChoice (plainValue);
-        break;
-    case Conversion::none:
-        break;
+    case Conversion::toggle: s.*row.field.flag = plainValue > 0.5f; break;
+    case Conversion::index: s.*row.field.number = (int) plainValue; break;
+    case Conversion::position: s.*row.field.number = (int) plainValue + 1; break;
+    case Conversion::plain: s.*row.field.value = plainValue; break;
+    case Conversion::percent: s.*row.field.value = plainValue * 0.01f; break;
+    case Conversion::sidechainHz: s.*row.field.number = sidechainHzFromChoice (plainValue); break;
+    case Conversion::none: break;
     }
 }
 

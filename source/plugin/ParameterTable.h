@@ -6,9 +6,10 @@
 #include <cstring>
 
 // Every host parameter in one row: id, name, kind, range, the text hosts show, the EngineSettings field it
-// sets (whose value in EngineSettings{} is the parameter's default) and how factory presets treat it. The parameter layout, the engine snapshot, the preset rows
-// and their matching are all built from this table, in its order, which is the order hosts enumerate. Plain
-// C++, so tools that only need to know the parameters (the host check) can read it too.
+// sets (whose value in EngineSettings{} is the parameter's default) and how factory presets treat it. The parameter
+// layout, the engine snapshot, the preset rows and their matching are all built from this table, in its order, which is
+// the order hosts enumerate. Plain C++, so tools that only need to know the parameters (the host check) can read it
+// too.
 namespace parameterTable
 {
 enum class Kind
@@ -55,11 +56,11 @@ struct Range
 
 constexpr Range linear (float min, float max, float step)
 {
-    return {min, max, step, 0.0f, false};
+    return { min, max, step, 0.0f, false };
 }
 constexpr Range centred (float min, float max, float step, float centre)
 {
-    return {min, max, step, centre, true};
+    return { min, max, step, centre, true };
 }
 
 struct Field
@@ -87,7 +88,7 @@ struct Row
     float matchTolerance = 0.0f; // in the engine's unit; switches and choices must match exactly
 };
 
-inline constexpr int kSidechainHz[] = {0, 60, 90, 120};
+inline constexpr int kSidechainHz[] = { 0, 60, 90, 120 };
 
 // The parameter's plain value that gives the row's field as `settings` holds it (the side-chain filter: the
 // nearest choice).
@@ -95,16 +96,11 @@ constexpr float plainValueOf (const EngineSettings& s, const Row& row) noexcept
 {
     switch (row.conversion)
     {
-    case Conversion::toggle:
-        return s.*row.field.flag ? 1.0f : 0.0f;
-    case Conversion::index:
-        return (float)(s.*row.field.number);
-    case Conversion::position:
-        return (float)(s.*row.field.number - 1);
-    case Conversion::plain:
-        return s.*row.field.value;
-    case Conversion::percent:
-        return s.*row.field.value * 100.0f;
+    case Conversion::toggle: return s.*row.field.flag ? 1.0f : 0.0f;
+    case Conversion::index: return (float) (s.*row.field.number);
+    case Conversion::position: return (float) (s.*row.field.number - 1);
+    case Conversion::plain: return s.*row.field.value;
+    case Conversion::percent: return s.*row.field.value * 100.0f;
     case Conversion::sidechainHz:
     {
         // The nearest choice; a tie keeps the lower one.
@@ -114,10 +110,9 @@ constexpr float plainValueOf (const EngineSettings& s, const Row& row) noexcept
         for (int i = 1; i < 4; ++i)
             if (distance (kSidechainHz[i]) < distance (kSidechainHz[best]))
                 best = i;
-        return (float)best;
+        return (float) best;
     }
-    case Conversion::none:
-        break;
+    case Conversion::none: break;
     }
     return 0.0f;
 }
@@ -130,15 +125,15 @@ constexpr float defaultPlainValue (const Row& row) noexcept
     const float plain = plainValueOf (EngineSettings{}, row);
     if (row.conversion != Conversion::percent)
         return plain;
-    const double steps = (double)plain / row.range.step;
-    const auto nearest = (long long)(steps < 0 ? steps - 0.5 : steps + 0.5);
-    return (float)((double)nearest * row.range.step);
+    const double steps = (double) plain / row.range.step;
+    const auto nearest = (long long) (steps < 0 ? steps - 0.5 : steps + 0.5);
+    return (float) ((double) nearest * row.range.step);
 }
 
 // Row builders, so each row reads as one line of facts.
 constexpr Row toggle (const char* id, const char* name, bool EngineSettings::*field, Preset preset)
 {
-    Row s{id, name, Kind::toggle, linear (0, 1, 1), 0.0f};
+    Row s{ id, name, Kind::toggle, linear (0, 1, 1), 0.0f };
     s.conversion = Conversion::toggle;
     s.field.flag = field;
     s.preset = preset;
@@ -150,7 +145,7 @@ template <int N>
 constexpr Row choice (const char* id, const char* name, const char* const (&choices)[N], Conversion conversion,
                       int EngineSettings::*field, Preset preset)
 {
-    Row s{id, name, Kind::choice, linear (0, N - 1, 1), 0.0f, choices, N};
+    Row s{ id, name, Kind::choice, linear (0, N - 1, 1), 0.0f, choices, N };
     s.conversion = conversion;
     s.field.number = field;
     s.preset = preset;
@@ -161,7 +156,7 @@ constexpr Row choice (const char* id, const char* name, const char* const (&choi
 constexpr Row continuous (const char* id, const char* name, Range range, const char* unit, int decimals,
                           Conversion conversion, float EngineSettings::*field, float matchTolerance)
 {
-    Row s{id, name, Kind::continuous, range, 0.0f};
+    Row s{ id, name, Kind::continuous, range, 0.0f };
     s.unit = unit;
     s.decimals = decimals;
     s.conversion = conversion;
@@ -184,12 +179,12 @@ constexpr Row withPreset (Row s, Preset preset)
     return s;
 }
 
-inline constexpr const char* kDeqRangeChoices[] = {"x0.1", "x1", "x10"};
-inline constexpr const char* kDeqModeChoices[] = {"ABOVE", "BELOW", "THRU", "MAN"};
-inline constexpr const char* kDeqCrestChoices[] = {"1 PK", "2", "3", "4", "5 RMS", "AUTO"};
-inline constexpr const char* kCompCrestChoices[] = {"1 PK", "2", "3", "4", "5", "6 RMS"};
-inline constexpr const char* kScHpfChoices[] = {"OFF", "60 Hz", "90 Hz", "120 Hz"};
-inline constexpr const char* kTruePeakChoices[] = {"OFF", "2x", "4x"};
+inline constexpr const char* kDeqRangeChoices[] = { "x0.1", "x1", "x10" };
+inline constexpr const char* kDeqModeChoices[] = { "ABOVE", "BELOW", "THRU", "MAN" };
+inline constexpr const char* kDeqCrestChoices[] = { "1 PK", "2", "3", "4", "5 RMS", "AUTO" };
+inline constexpr const char* kCompCrestChoices[] = { "1 PK", "2", "3", "4", "5", "6 RMS" };
+inline constexpr const char* kScHpfChoices[] = { "OFF", "60 Hz", "90 Hz", "120 Hz" };
+inline constexpr const char* kTruePeakChoices[] = { "OFF", "2x", "4x" };
 
 // The factory presets (their list is in FactoryPresets.cpp); "preset" chooses among them, then "Custom".
 constexpr int kNumFactoryPresets = 12;
@@ -202,6 +197,7 @@ using S = EngineSettings;
 
 // Matching tolerances are in the engine's unit: about one step of the control, so a preset still matches
 // after a host has stored and restored its values, and fractions about half a percent of their control.
+// clang-format off
 inline constexpr Row kRows[] = {
     {"preset", "Preset", Kind::choice, linear (0, kNumPresetChoices - 1, 1), 0.0f, nullptr,
      kNumPresetChoices},
@@ -287,8 +283,9 @@ inline constexpr Row kRows[] = {
     toggle ("autoHandoff", "Auto-Handoff Trio", &S::autoHandoff, P::untouched),
     toggle ("levelMatch", "Level Match", &S::levelMatch, P::untouched),
 };
+// clang-format on
 
-constexpr int kNumParameters = (int)std::size (kRows);
+constexpr int kNumParameters = (int) std::size (kRows);
 
 // The row of `id`, or -1.
 inline int indexOf (const char* id)

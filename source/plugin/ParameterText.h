@@ -45,9 +45,7 @@ inline TextToValue textToValue (const parameterTable::Row& row)
     const bool showsOff = row.text != parameterTable::Text::unit;
     const float bottom = row.range.min;
     return [showsOff, bottom] (const juce::String& text)
-    {
-        return showsOff && text.trim().equalsIgnoreCase ("OFF") ? bottom : text.getFloatValue();
-    };
+    { return showsOff && text.trim().equalsIgnoreCase ("OFF") ? bottom : text.getFloatValue(); };
 }
 
 // The value-to-text function of a continuous row.
@@ -55,12 +53,9 @@ inline ValueToText valueToText (const parameterTable::Row& row)
 {
     switch (row.text)
     {
-    case parameterTable::Text::autoRelease:
-        return autoReleaseText;
-    case parameterTable::Text::fill:
-        return fillText;
-    case parameterTable::Text::unit:
-        break;
+    case parameterTable::Text::autoRelease: return autoReleaseText;
+    case parameterTable::Text::fill: return fillText;
+    case parameterTable::Text::unit: break;
     }
     return formatWithUnit (row.unit, row.decimals);
 }

@@ -26,7 +26,10 @@ VelmoraCorvaneProcessor::~VelmoraCorvaneProcessor()
     stopTimer();
 }
 
-const juce::String VelmoraCorvaneProcessor::getName() const { return "Velmora Corvane"; }
+const juce::String VelmoraCorvaneProcessor::getName() const
+{
+    return "Velmora Corvane";
+}
 
 void VelmoraCorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -63,7 +66,8 @@ void VelmoraCorvaneProcessor::processWithSettings (juce::AudioBuffer<float>& buf
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+    for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+         ++ch)
         buffer.clear (ch, 0, numSamples);
 
     if (numSamples < 1 || getTotalNumOutputChannels() < 2 || buffer.getNumChannels() < 2)
@@ -89,21 +93,42 @@ void VelmoraCorvaneProcessor::requestIntegratedReset()
     engine.requestIntegratedReset();
 }
 
-double VelmoraCorvaneProcessor::getTailLengthSeconds() const { return 0.1; }
-bool VelmoraCorvaneProcessor::acceptsMidi() const { return false; }
-bool VelmoraCorvaneProcessor::producesMidi() const { return false; }
+double VelmoraCorvaneProcessor::getTailLengthSeconds() const
+{
+    return 0.1;
+}
+bool VelmoraCorvaneProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool VelmoraCorvaneProcessor::producesMidi() const
+{
+    return false;
+}
 
 juce::AudioProcessorEditor* VelmoraCorvaneProcessor::createEditor()
 {
     return new VelmoraCorvaneEditor (*this);
 }
 
-bool VelmoraCorvaneProcessor::hasEditor() const { return true; }
+bool VelmoraCorvaneProcessor::hasEditor() const
+{
+    return true;
+}
 
-int VelmoraCorvaneProcessor::getNumPrograms() { return 1; }
-int VelmoraCorvaneProcessor::getCurrentProgram() { return 0; }
+int VelmoraCorvaneProcessor::getNumPrograms()
+{
+    return 1;
+}
+int VelmoraCorvaneProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void VelmoraCorvaneProcessor::setCurrentProgram (int) {}
-const juce::String VelmoraCorvaneProcessor::getProgramName (int) { return kProgramName; }
+const juce::String VelmoraCorvaneProcessor::getProgramName (int)
+{
+    return kProgramName;
+}
 void VelmoraCorvaneProcessor::changeProgramName (int, const juce::String&) {}
 
 bool VelmoraCorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

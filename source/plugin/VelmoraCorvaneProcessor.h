@@ -60,10 +60,10 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     DynamicsEngine engine;
     MeterTelemetry telemetry;
-    ABSlotStore abSlots { juce::StringArray { "bypass" } };
+    ABSlotStore abSlots{ juce::StringArray{ "bypass" } };
 
     bool uiExpanded = false;
-    std::atomic<bool> applyingPreset { false };
+    std::atomic<bool> applyingPreset{ false };
     int lastPresetIndex = 0;
 
     // Factory presets (message thread): write a row, compare the live settings with it, set one parameter
@@ -83,7 +83,7 @@ private:
     // One block through the engine with the given settings; the shared body of both process calls.
     void processWithSettings (juce::AudioBuffer<float>&, const EngineSettings&);
 
-    EngineSettingsSource settingsSource { parameters };
+    EngineSettingsSource settingsSource{ parameters };
     juce::AudioProcessorParameter* const bypassParameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraCorvaneProcessor)

@@ -11,7 +11,10 @@ namespace
 constexpr int kCustomPresetIndex = kNumFactoryPresets;
 constexpr float kParameterTolerance = 1.0e-6f;
 
-bool isFactoryIndex (int index) { return index >= 0 && index < kNumFactoryPresets; }
+bool isFactoryIndex (int index)
+{
+    return index >= 0 && index < kNumFactoryPresets;
+}
 } // namespace
 
 void VelmoraCorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -51,14 +51,14 @@ struct SineFeed
     // Returns the last block's output (left).
     const std::vector<float>& run (const EngineSettings& s, double seconds, int blockSize = 480)
     {
-        left.resize ((size_t)blockSize);
-        right.resize ((size_t)blockSize);
+        left.resize ((size_t) blockSize);
+        right.resize ((size_t) blockSize);
         const long long total = std::llround (seconds * kFs);
         for (long long done = 0; done < total; done += blockSize)
         {
-            const int count = (int)std::min<long long> (blockSize, total - done);
+            const int count = (int) std::min<long long> (blockSize, total - done);
             for (int i = 0; i < count; ++i, ++n)
-                left[(size_t)i] = right[(size_t)i] =
+                left[(size_t) i] = right[(size_t) i] =
                     float (amplitude * std::sin (6.283185307179586 * 1000.0 * double (n) / kFs));
             engine.processBlock (s, left.data(), right.data(), count);
         }
@@ -77,8 +77,8 @@ TEST (AdaptiveRulesInEngine, loudnessReadingsAndIntegratedReset)
     feed.run (s, 2.0);
     const auto& r = feed.engine.blockRecord();
     // 1 kHz at peak 0.1 on both channels: -20 LUFS, 0.04 dB lower with the divided high-pass numerator.
-    for (float lufs : {r.inMomentaryLufs, r.outMomentaryLufs, r.inShortTermLufs, r.outShortTermLufs,
-                       r.inIntegratedLufs, r.outIntegratedLufs})
+    for (float lufs : { r.inMomentaryLufs, r.outMomentaryLufs, r.inShortTermLufs, r.outShortTermLufs,
+                        r.inIntegratedLufs, r.outIntegratedLufs })
         EXPECT_NEAR (lufs, -20.04f, 0.02f);
 
     // The reset acts on the next block and leaves momentary and short-term alone. A 64-sample block after
@@ -164,7 +164,7 @@ TEST (AdaptiveRulesInEngine, levelMatchLearnsAlikeAtEveryBlockSize)
     s.limLfAttack = 0.0f;
     s.levelMatch = true;
     float reference = 0.0f;
-    for (int blockSize : {512, 32, 64, 1024, 4096})
+    for (int blockSize : { 512, 32, 64, 1024, 4096 })
     {
         SineFeed feed;
         s.limOutput = 0.0f;
@@ -186,7 +186,7 @@ TEST (AdaptiveRulesInEngine, autoHandoffIsTheSameAtEveryBlockSize)
 {
     const auto s = handoffSettings();
     float reference[3] = {};
-    for (int blockSize : {2048, 512, 64, 32})
+    for (int blockSize : { 2048, 512, 64, 32 })
     {
         SineFeed feed;
         feed.amplitude = 0.9;
@@ -277,16 +277,18 @@ TEST (AdaptiveRulesInEngine, levelMatchHoldsWhenTheProgrammeStopsFadesOrStarts)
             const int learnedBy = 2 * second; // the fade starts here; the other events at 3 s
             float learned = 0.0f, lowest = 0.0f, highest = -99.0f;
             int done = 0;
-            dsptest::processInBlocks (engine, s, left, right, blockSize, [&] {
-                done += blockSize;
-                if (done <= learnedBy)
-                {
-                    learned = engine.levelMatchDb();
-                    return;
-                }
-                lowest = std::min (lowest, engine.levelMatchDb());
-                highest = std::max (highest, engine.levelMatchDb());
-            });
+            dsptest::processInBlocks (engine, s, left, right, blockSize,
+                                      [&]
+                                      {
+                                          done += blockSize;
+                                          if (done <= learnedBy)
+                                          {
+                                              learned = engine.levelMatchDb();
+                                              return;
+                                          }
+                                          lowest = std::min (lowest, engine.levelMatchDb());
+                                          highest = std::max (highest, engine.levelMatchDb());
+                                      });
             EXPECT_NEAR (learned, -2.0f, 0.05f) << c.what << ", blocks of " << blockSize;
             EXPECT_NEAR (lowest, learned, 0.1f) << c.what << ", blocks of " << blockSize;
             EXPECT_NEAR (highest, learned, 0.1f) << c.what << ", blocks of " << blockSize;

@@ -13,8 +13,8 @@ constexpr double kFs = 48000.0;
 // Brings the smoothed crest factor to the wanted value: 400 blocks of 512 samples are 34 time constants.
 void settleCrest (AutoHandoff& handoff, float crestDb)
 {
-    const float peak[2] = {0.0f, 0.0f};
-    const float rms[2] = {-crestDb, -crestDb};
+    const float peak[2] = { 0.0f, 0.0f };
+    const float rms[2] = { -crestDb, -crestDb };
     for (int i = 0; i < 400; ++i)
         handoff.updateCrest (peak, rms, 512, kFs);
 }
@@ -45,18 +45,17 @@ struct SyntheticStages
 
 // Runs the rule on the synthetic stages for some seconds at one host block size: peaks 6 dB over the ceiling
 // (so the demand is 6 dB) and a crest factor of 10 dB. Each block reads what the previous block did.
-void runSynthetic (AutoHandoff& handoff, SyntheticStages& stages, int blockSize, double seconds,
-                   bool limiterOn = true)
+void runSynthetic (AutoHandoff& handoff, SyntheticStages& stages, int blockSize, double seconds, bool limiterOn = true)
 {
-    const float peak[2] = {5.0f, 5.0f};
-    const float rms[2] = {-5.0f, -5.0f};
+    const float peak[2] = { 5.0f, 5.0f };
+    const float rms[2] = { -5.0f, -5.0f };
     const int blocks = int (seconds * 48000.0 / blockSize);
     for (int b = 0; b < blocks; ++b)
     {
         auto in = demandOf (6.0f, 0.0f, blockSize);
         in.stageOn[2] = limiterOn;
         stages.readings (in);
-        if (!limiterOn)
+        if (! limiterOn)
             in.limGrDb = 0.0f;
         handoff.update (in);
         for (int k = 0; k < 3; ++k)
@@ -73,8 +72,8 @@ TEST (AutoHandoff, sharesFollowTheCrestFactor)
         float crest, eq, comp, lim;
     };
     for (auto c :
-         {Case{0.0f, 0.2f, 0.55f, 0.25f}, Case{4.0f, 0.2f, 0.55f, 0.25f}, Case{11.0f, 0.175f, 0.425f, 0.4f},
-          Case{18.0f, 0.15f, 0.30f, 0.55f}, Case{40.0f, 0.15f, 0.30f, 0.55f}})
+         { Case{ 0.0f, 0.2f, 0.55f, 0.25f }, Case{ 4.0f, 0.2f, 0.55f, 0.25f }, Case{ 11.0f, 0.175f, 0.425f, 0.4f },
+           Case{ 18.0f, 0.15f, 0.30f, 0.55f }, Case{ 40.0f, 0.15f, 0.30f, 0.55f } })
     {
         AutoHandoff handoff;
         settleCrest (handoff, c.crest);
@@ -90,10 +89,10 @@ TEST (AutoHandoff, smallDemandMovesNothing)
     AutoHandoff handoff;
     for (int i = 0; i < 100; ++i)
         handoff.update (demandOf (3.0f));
-    const float moved[3] = {handoff.offsetDb (0), handoff.offsetDb (1), handoff.offsetDb (2)};
+    const float moved[3] = { handoff.offsetDb (0), handoff.offsetDb (1), handoff.offsetDb (2) };
     ASSERT_NE (moved[0], 0.0f);
 
-    for (float demand : {0.0f, 0.3f, 0.49f})
+    for (float demand : { 0.0f, 0.3f, 0.49f })
     {
         EXPECT_FALSE (handoff.update (demandOf (demand)));
         EXPECT_FALSE (handoff.update (demandOf (0.0f, demand)));
@@ -124,11 +123,11 @@ TEST (AutoHandoff, reachesTheSameOffsetsAtEveryBlockSize)
 {
     // Lowering a threshold by o dB adds 0.5 o, 0.7 o and o dB of reduction; with a 6 dB demand and the shares
     // of a 10 dB crest factor each stage ends where it does exactly its share.
-    const float shares[3] = {0.2f - 0.05f * 6.0f / 14.0f, 0.55f - 0.25f * 6.0f / 14.0f, 0.0f};
-    const float expected[3] = {(1.0f - 6.0f * shares[0]) / 0.5f, (2.0f - 6.0f * shares[1]) / 0.7f,
-                               1.0f - 6.0f * (1.0f - shares[0] - shares[1])};
+    const float shares[3] = { 0.2f - 0.05f * 6.0f / 14.0f, 0.55f - 0.25f * 6.0f / 14.0f, 0.0f };
+    const float expected[3] = { (1.0f - 6.0f * shares[0]) / 0.5f, (2.0f - 6.0f * shares[1]) / 0.7f,
+                                1.0f - 6.0f * (1.0f - shares[0] - shares[1]) };
 
-    for (int blockSize : {32, 64, 512, 2048})
+    for (int blockSize : { 32, 64, 512, 2048 })
     {
         AutoHandoff handoff;
         SyntheticStages stages;
@@ -174,8 +173,8 @@ TEST (LevelMatch, holdsWhileBypassedInDeltaAndOnSilence)
         bool bypass, delta;
         float in, out;
     };
-    for (auto c : {Case{true, false, -20.0f, -14.0f}, Case{false, true, -20.0f, -14.0f},
-                   Case{false, false, -99.0f, -14.0f}, Case{false, false, -20.0f, -120.691f}})
+    for (auto c : { Case{ true, false, -20.0f, -14.0f }, Case{ false, true, -20.0f, -14.0f },
+                    Case{ false, false, -99.0f, -14.0f }, Case{ false, false, -20.0f, -120.691f } })
     {
         LevelMatch match;
         for (int i = 0; i < 100; ++i)
@@ -196,12 +195,12 @@ TEST (BlockEndSmoothing, followsAStepWithTheSameTimeConstantAtEveryBlockSize)
     const double seconds = kSamples / kFs;
     const double crestExpected = 10.0 * (1.0 - std::exp (-seconds / 0.125));
     const double learnedExpected = -6.0 * (1.0 - std::exp (-seconds / 0.2));
-    for (int blockSize : {32, 64, 128, 256, 512, 1024, 2048, 4096})
+    for (int blockSize : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
     {
         AutoHandoff handoff;
         LevelMatch match;
-        const float peak[2] = {0.0f, 0.0f};
-        const float rms[2] = {-10.0f, -10.0f}; // a 10 dB crest factor from the first block on
+        const float peak[2] = { 0.0f, 0.0f };
+        const float rms[2] = { -10.0f, -10.0f }; // a 10 dB crest factor from the first block on
         for (int done = 0; done < kSamples; done += blockSize)
         {
             handoff.updateCrest (peak, rms, blockSize, kFs);

@@ -51,7 +51,7 @@ struct Ride
     double run (double seconds)
     {
         double ratio = 1.0;
-        const long long count = (long long)std::lround (seconds * kFs);
+        const long long count = (long long) std::lround (seconds * kFs);
         for (long long i = 0; i < count; ++i, ++n)
         {
             const float x = float (amplitude * std::sin (6.283185307179586 * 1000.0 * double (n) / kFs));
@@ -77,7 +77,7 @@ TEST (AutoLevel, ridesUpWithAnEighteenHundredMillisecondTimeConstant)
     EXPECT_NEAR (ride.autoLevel.loudnessLufs(), -20.0, 0.01);
     EXPECT_FLOAT_EQ (ride.autoLevel.correctionDb(), 3.0f);
 
-    for (double tau : {1.0, 2.0, 3.0})
+    for (double tau : { 1.0, 2.0, 3.0 })
     {
         ride.run (1.8);
         const double expected = 3.0 * (1.0 - std::exp (-(tau * 1.8 + 0.1) / 1.8));

@@ -17,13 +17,13 @@ double measuredGainDb (const BiquadCoefficients& c, double frequency, double fs)
 {
     Biquad b;
     b.setCoefficients (c);
-    const int settle = (int)fs, measure = (int)fs / 2;
+    const int settle = (int) fs, measure = (int) fs / 2;
     double peak = 0.0;
     for (int i = 0; i < settle + measure; ++i)
     {
-        const float y = b.process ((float)std::sin (2.0 * kPi * frequency * i / fs));
+        const float y = b.process ((float) std::sin (2.0 * kPi * frequency * i / fs));
         if (i >= settle)
-            peak = std::max (peak, (double)std::abs (y));
+            peak = std::max (peak, (double) std::abs (y));
     }
     return 20.0 * std::log10 (peak);
 }
@@ -49,13 +49,13 @@ TEST (Biquad, DesignsHaveTheirResponses)
         BiquadCoefficients c;
         double probeHz, gainDb;
     } cases[] = {
-        {"low-pass at 1 kHz, at 1 kHz", BiquadCoefficients::lowPass (1000, fs, butterworth), 1000, -3.0103},
-        {"low-pass at 1 kHz, at 50 Hz", BiquadCoefficients::lowPass (1000, fs, butterworth), 50, 0.0},
-        {"high-pass at 90 Hz, at 90 Hz", BiquadCoefficients::highPass (90, fs, butterworth), 90, -3.0103},
-        {"high-pass at 90 Hz, at 5 kHz", BiquadCoefficients::highPass (90, fs, butterworth), 5000, 0.0},
-        {"band-pass at 2 kHz Q 1.4, at 2 kHz", BiquadCoefficients::bandPass (2000, fs, 1.4), 2000, 0.0},
-        {"all-pass at 44 Hz, at 44 Hz", BiquadCoefficients::allPass (44, fs, butterworth), 44, 0.0},
-        {"all-pass at 44 Hz, at 10 kHz", BiquadCoefficients::allPass (44, fs, butterworth), 10000, 0.0},
+        { "low-pass at 1 kHz, at 1 kHz", BiquadCoefficients::lowPass (1000, fs, butterworth), 1000, -3.0103 },
+        { "low-pass at 1 kHz, at 50 Hz", BiquadCoefficients::lowPass (1000, fs, butterworth), 50, 0.0 },
+        { "high-pass at 90 Hz, at 90 Hz", BiquadCoefficients::highPass (90, fs, butterworth), 90, -3.0103 },
+        { "high-pass at 90 Hz, at 5 kHz", BiquadCoefficients::highPass (90, fs, butterworth), 5000, 0.0 },
+        { "band-pass at 2 kHz Q 1.4, at 2 kHz", BiquadCoefficients::bandPass (2000, fs, 1.4), 2000, 0.0 },
+        { "all-pass at 44 Hz, at 44 Hz", BiquadCoefficients::allPass (44, fs, butterworth), 44, 0.0 },
+        { "all-pass at 44 Hz, at 10 kHz", BiquadCoefficients::allPass (44, fs, butterworth), 10000, 0.0 },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (measuredGainDb (c.c, c.probeHz, fs), c.gainDb, 0.01) << c.what;
@@ -71,8 +71,8 @@ TEST (Biquad, DesignsHaveTheirResponses)
 TEST (Biquad, LinkwitzRileySumIsTheAllPass)
 {
     constexpr double q = 0.70710678118654752;
-    for (double fs : {44100.0, 96000.0})
-        for (double crossover : {25.0, 44.0, 120.0})
+    for (double fs : { 44100.0, 96000.0 })
+        for (double crossover : { 25.0, 44.0, 120.0 })
         {
             const auto lp = BiquadCoefficients::lowPass (crossover, fs, q);
             const auto hp = BiquadCoefficients::highPass (crossover, fs, q);
@@ -85,11 +85,11 @@ TEST (Biquad, LinkwitzRileySumIsTheAllPass)
 
             std::uint32_t state = 0x1234567u;
             double largestDifference = 0.0;
-            for (int i = 0; i < (int)fs; ++i)
+            for (int i = 0; i < (int) fs; ++i)
             {
                 state = state * 1664525u + 1013904223u;
-                const float x = float (state >> 8) / 8388608.0f - 1.0f + 0.5f * (float)std::sin (0.01 * i);
-                const PreciseStereoBiquad::Lanes in{x, x};
+                const float x = float (state >> 8) / 8388608.0f - 1.0f + 0.5f * (float) std::sin (0.01 * i);
+                const PreciseStereoBiquad::Lanes in{ x, x };
                 const auto split = lp2.process (lp1.process (in)) + hp2.process (hp1.process (in));
                 largestDifference = std::max (largestDifference, std::abs (split[0] - ap.process (in)[0]));
             }
@@ -123,14 +123,15 @@ TEST (PreciseStereoBiquad, bassSectionsRoundFarUnderTheSignal)
         long double s1 = 0, s2 = 0;
         double signal = 0.0, error = 0.0;
         std::uint32_t state = 0x2468ace1u;
-        for (int i = 0; i < (int)fs * 2; ++i)
+        for (int i = 0; i < (int) fs * 2; ++i)
         {
             state = state * 1664525u + 1013904223u;
-            const float x = 0.3f * (float (state >> 8) / 8388608.0f - 1.0f) + 0.6f * (float)std::sin (2.0 * kPi * 41.0 * i / fs);
-            const long double y = (long double)c.c.b0 * x + s1;
-            s1 = (long double)c.c.b1 * x - (long double)c.c.a1 * y + s2;
-            s2 = (long double)c.c.b2 * x - (long double)c.c.a2 * y;
-            const double out = section.process (PreciseStereoBiquad::Lanes{x, -x})[0];
+            const float x =
+                0.3f * (float (state >> 8) / 8388608.0f - 1.0f) + 0.6f * (float) std::sin (2.0 * kPi * 41.0 * i / fs);
+            const long double y = (long double) c.c.b0 * x + s1;
+            s1 = (long double) c.c.b1 * x - (long double) c.c.a1 * y + s2;
+            s2 = (long double) c.c.b2 * x - (long double) c.c.a2 * y;
+            const double out = section.process (PreciseStereoBiquad::Lanes{ x, -x })[0];
             signal += double (y * y);
             error += (out - double (y)) * (out - double (y));
         }
@@ -166,7 +167,7 @@ TEST (LaneBiquad, everyLaneMatchesAPlainBiquadBitForBit)
             noise = noise * 1664525u + 1013904223u;
             v = float (int (noise >> 8) - (1 << 23)) / float (1 << 23);
         }
-        const auto y = lanes.process (LaneBiquad::Lanes{x[0], x[1], x[2], x[3]});
+        const auto y = lanes.process (LaneBiquad::Lanes{ x[0], x[1], x[2], x[3] });
         for (int lane = 0; lane < 4; ++lane)
             ASSERT_EQ (y[lane], plain[lane].process (x[lane])) << "lane " << lane << ", sample " << i;
     }

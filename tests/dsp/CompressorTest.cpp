@@ -56,7 +56,7 @@ struct StereoGain
 StereoGain settleOnDc (Compressor& c, float left, float right, double seconds = 0.5)
 {
     const auto [l, r] = dsptest::feedConstant (c, left, right, int (seconds * kFs));
-    return {dsptest::gainToDb (l / left), dsptest::gainToDb (r / right)};
+    return { dsptest::gainToDb (l / left), dsptest::gainToDb (r / right) };
 }
 
 // The gain reduction after each of `samples` samples of the same level on both channels.
@@ -127,15 +127,15 @@ TEST (Compressor, staticCurveOnSteadyLevels)
         float ratio, knee, levelDb, expectedGrDb;
     };
     const Case cases[] = {
-        {2.0f, 0.0f, -30.0f, 0.0f}, // below the threshold
-        {2.0f, 0.0f, -10.0f, 5.0f}, // hard knee, half of the overshoot
-        {2.0f, 0.0f, 0.0f, 10.0f},    {4.0f, 0.0f, -8.0f, 9.0f},
-        {2.0f, 6.0f, -24.0f, 0.0f},   // soft knee starts 3 dB below the threshold
-        {2.0f, 6.0f, -20.0f, 0.375f}, // (3 dB)^2 x 0.5 / 12
-        {2.0f, 6.0f, -17.0f, 1.5f},   // the knee meets the straight line
-        {2.0f, 6.0f, -10.0f, 5.0f},   {2.0f, 20.0f, -20.0f, 0.75f}, // knee limited to 12 dB
-        {1.0f, 0.0f, 0.0f, 0.0f},                                   // ratio 1 does nothing
-        {1.0001f, 6.0f, 0.0f, 0.0f},
+        { 2.0f, 0.0f, -30.0f, 0.0f }, // below the threshold
+        { 2.0f, 0.0f, -10.0f, 5.0f }, // hard knee, half of the overshoot
+        { 2.0f, 0.0f, 0.0f, 10.0f },    { 4.0f, 0.0f, -8.0f, 9.0f },
+        { 2.0f, 6.0f, -24.0f, 0.0f },                                   // soft knee starts 3 dB below the threshold
+        { 2.0f, 6.0f, -20.0f, 0.375f },                                 // (3 dB)^2 x 0.5 / 12
+        { 2.0f, 6.0f, -17.0f, 1.5f },                                   // the knee meets the straight line
+        { 2.0f, 6.0f, -10.0f, 5.0f },   { 2.0f, 20.0f, -20.0f, 0.75f }, // knee limited to 12 dB
+        { 1.0f, 0.0f, 0.0f, 0.0f },                                     // ratio 1 does nothing
+        { 1.0001f, 6.0f, 0.0f, 0.0f },
     };
     for (const auto& tc : cases)
     {
@@ -145,8 +145,7 @@ TEST (Compressor, staticCurveOnSteadyLevels)
         auto c = makeCompressor (s);
         const float level = dbToAmplitude (tc.levelDb);
         const auto gain = settleOnDc (c, level, level);
-        SCOPED_TRACE (testing::Message()
-                      << "ratio " << tc.ratio << " knee " << tc.knee << " level " << tc.levelDb);
+        SCOPED_TRACE (testing::Message() << "ratio " << tc.ratio << " knee " << tc.knee << " level " << tc.levelDb);
         EXPECT_NEAR (c.compGrDb(), tc.expectedGrDb, 0.01f);
         EXPECT_NEAR (gain.leftDb, -tc.expectedGrDb, 0.01f);
         EXPECT_NEAR (gain.rightDb, -tc.expectedGrDb, 0.01f);
@@ -189,8 +188,8 @@ TEST (Compressor, stepResponseRisesOneDbPerMillisecond)
         float ms, expectedDb, tolerance;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 0.1f}, {2.0f, 2.0f, 0.1f},      {5.0f, 5.0f, 0.1f},
-        {9.0f, 9.0f, 0.1f}, {11.0f, 10.0f, 1.0e-4f}, {14.0f, 10.0f, 1.0e-4f},
+        { 1.0f, 1.0f, 0.1f }, { 2.0f, 2.0f, 0.1f },      { 5.0f, 5.0f, 0.1f },
+        { 9.0f, 9.0f, 0.1f }, { 11.0f, 10.0f, 1.0e-4f }, { 14.0f, 10.0f, 1.0e-4f },
     };
     for (const auto& tc : cases)
         EXPECT_NEAR (grDb[size_t (tc.ms * 48.0f) - 1], tc.expectedDb, tc.tolerance) << tc.ms << " ms";
@@ -208,11 +207,11 @@ TEST (Compressor, positionsRaiseAttackAndReleaseToTheirMinimums)
         float attackMs, releaseMs, expectedAttackMs, expectedReleaseMs;
     };
     const Case cases[] = {
-        {1, 0.02f, 10.0f, 0.05f, 30.0f},     {2, 0.1f, 50.0f, 0.2f, 60.0f},   {3, 0.5f, 100.0f, 0.6f, 150.0f},
-        {4, 1.0f, 200.0f, 1.5f, 300.0f},     {5, 2.0f, 400.0f, 3.0f, 500.0f}, {6, 1.0f, 300.0f, 6.0f, 800.0f},
-        {6, 20.0f, 1000.0f, 20.0f, 1000.0f}, // slower settings are kept
-        {0, 0.01f, 1.0f, 0.05f, 30.0f},      // out-of-range positions clamp to the ends
-        {9, 0.01f, 1.0f, 6.0f, 800.0f},
+        { 1, 0.02f, 10.0f, 0.05f, 30.0f },     { 2, 0.1f, 50.0f, 0.2f, 60.0f },   { 3, 0.5f, 100.0f, 0.6f, 150.0f },
+        { 4, 1.0f, 200.0f, 1.5f, 300.0f },     { 5, 2.0f, 400.0f, 3.0f, 500.0f }, { 6, 1.0f, 300.0f, 6.0f, 800.0f },
+        { 6, 20.0f, 1000.0f, 20.0f, 1000.0f }, // slower settings are kept
+        { 0, 0.01f, 1.0f, 0.05f, 30.0f },      // out-of-range positions clamp to the ends
+        { 9, 0.01f, 1.0f, 6.0f, 800.0f },
     };
     for (const auto& tc : cases)
     {
@@ -225,7 +224,8 @@ TEST (Compressor, positionsRaiseAttackAndReleaseToTheirMinimums)
         EXPECT_FLOAT_EQ (c.derived().effectiveAttackMs, tc.expectedAttackMs);
         EXPECT_FLOAT_EQ (c.derived().effectiveReleaseMs, tc.expectedReleaseMs);
         // The gain moves 10 dB in those times.
-        EXPECT_NEAR (msPer10Db (s, kFs, -10.0f, -50.0f), tc.expectedAttackMs, timingTolerance (tc.expectedAttackMs, kFs));
+        EXPECT_NEAR (msPer10Db (s, kFs, -10.0f, -50.0f), tc.expectedAttackMs,
+                     timingTolerance (tc.expectedAttackMs, kFs));
         EXPECT_NEAR (msPer10Db (s, kFs, -50.0f, -10.0f), tc.expectedReleaseMs,
                      timingTolerance (tc.expectedReleaseMs, kFs));
     }
@@ -238,9 +238,9 @@ TEST (Compressor, autogainFollowsStaticCurveAndRawAttack)
         float attackMs, gainDb, expectedMakeUpDb;
     };
     const Case cases[] = {
-        {0.05f, 0.0f, 15.0f},  {0.02f, 0.0f, 15.0f},  // raw attack below 0.05 ms counts as 0.05 ms
-        {30.0f, 0.0f, 13.5f},  {300.0f, 0.0f, 13.5f}, // trimmed by 10 % at most
-        {0.05f, -2.0f, 13.0f},                        // manual gain adds on top
+        { 0.05f, 0.0f, 15.0f },  { 0.02f, 0.0f, 15.0f },  // raw attack below 0.05 ms counts as 0.05 ms
+        { 30.0f, 0.0f, 13.5f },  { 300.0f, 0.0f, 13.5f }, // trimmed by 10 % at most
+        { 0.05f, -2.0f, 13.0f },                          // manual gain adds on top
     };
     for (const auto& tc : cases)
     {
@@ -265,10 +265,10 @@ TEST (Compressor, stereoLinkOnLeftOnlySignal)
         float link, expectedLeftDb, expectedRightDb;
     };
     const Case cases[] = {
-        {1.0f, -10.0f, -10.0f},
-        {0.9996f, -10.0f, -10.0f}, // counts as full link
-        {0.5f, -10.0f, -5.0f},
-        {0.0f, -10.0f, 0.0f},
+        { 1.0f, -10.0f, -10.0f },
+        { 0.9996f, -10.0f, -10.0f }, // counts as full link
+        { 0.5f, -10.0f, -5.0f },
+        { 0.0f, -10.0f, 0.0f },
     };
     for (const auto& tc : cases)
     {
@@ -291,12 +291,12 @@ TEST (Compressor, fillAndMakeUpApplyWhateverTheRatio)
         float ratio, gainDb, fillDb, expectedGain;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, -31.0f, 1.0f},              // FILL off
-        {1.0f, 0.0f, -30.5f, 1.0f},              // still off
-        {1.0f, 0.0f, -30.0f, 1.0f + 0.0316228f}, // the input added at -30 dB
-        {1.0f, 0.0f, -6.0f, 1.0f + 0.5011872f},
-        {1.0f, 3.0f, -31.0f, 1.4125375f},              // make-up with no reduction
-        {2.0f, 0.0f, -30.0f, 0.3162278f + 0.0316228f}, // clean signal on top of 10 dB of reduction
+        { 1.0f, 0.0f, -31.0f, 1.0f },              // FILL off
+        { 1.0f, 0.0f, -30.5f, 1.0f },              // still off
+        { 1.0f, 0.0f, -30.0f, 1.0f + 0.0316228f }, // the input added at -30 dB
+        { 1.0f, 0.0f, -6.0f, 1.0f + 0.5011872f },
+        { 1.0f, 3.0f, -31.0f, 1.4125375f },              // make-up with no reduction
+        { 2.0f, 0.0f, -30.0f, 0.3162278f + 0.0316228f }, // clean signal on top of 10 dB of reduction
     };
     for (const auto& tc : cases)
     {
@@ -333,7 +333,7 @@ TEST (Compressor, sideChainHighPassOnlyFromThirtyHertz)
         float expectedGrDb;
     };
     // Full-scale DC: the unfiltered detector sees 0 dB; a high-pass removes it.
-    const Case cases[] = {{0, 10.0f}, {29, 10.0f}, {60, 0.0f}, {120, 0.0f}};
+    const Case cases[] = { { 0, 10.0f }, { 29, 10.0f }, { 60, 0.0f }, { 120, 0.0f } };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
@@ -375,7 +375,7 @@ TEST (Compressor, longTermIntegratorSlowsReleaseAfterDenseProgramme)
     };
     // Release 100 ms per 10 dB gives 1 dB in 10 ms; a long-term level 12 dB over the threshold divides it by
     // 1 + 6 x LT.
-    const Case cases[] = {{0.0f, 1.0f}, {1.0f, 1.0f / 7.0f}, {0.5f, 1.0f / 4.0f}};
+    const Case cases[] = { { 0.0f, 1.0f }, { 1.0f, 1.0f / 7.0f }, { 0.5f, 1.0f / 4.0f } };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
@@ -397,7 +397,12 @@ TEST (Compressor, longTermIntegratorSlowsReleaseAfterDenseProgramme)
 // follower: it covers 63 % (1 - 1/e) of a step up, or falls to 37 % (1/e) of where it was, in its time.
 TEST (Compressor, detectorReachesSixtyThreePercentInItsTime)
 {
-    enum class Reading { peakRise, peakFall, meanSquareRise };
+    enum class Reading
+    {
+        peakRise,
+        peakFall,
+        meanSquareRise
+    };
     struct Case
     {
         const char* name;
@@ -406,15 +411,15 @@ TEST (Compressor, detectorReachesSixtyThreePercentInItsTime)
         double fs, expectedMs;
     };
     const Case cases[] = {
-        {"peak rise, 20 us", Reading::peakRise, 1, 192000.0, 0.02},
-        {"peak fall, 20 ms", Reading::peakFall, 1, 48000.0, 20.0},
-        {"peak fall at 44.1 kHz", Reading::peakFall, 1, 44100.0, 20.0},
-        {"RMS of position 2", Reading::meanSquareRise, 2, 48000.0, 18.0},
-        {"RMS of position 3", Reading::meanSquareRise, 3, 48000.0, 55.0},
-        {"RMS of position 3 at 44.1 kHz", Reading::meanSquareRise, 3, 44100.0, 55.0},
-        {"RMS of position 4", Reading::meanSquareRise, 4, 48000.0, 120.0},
-        {"RMS of position 5", Reading::meanSquareRise, 5, 48000.0, 260.0},
-        {"RMS of position 6", Reading::meanSquareRise, 6, 96000.0, 500.0},
+        { "peak rise, 20 us", Reading::peakRise, 1, 192000.0, 0.02 },
+        { "peak fall, 20 ms", Reading::peakFall, 1, 48000.0, 20.0 },
+        { "peak fall at 44.1 kHz", Reading::peakFall, 1, 44100.0, 20.0 },
+        { "RMS of position 2", Reading::meanSquareRise, 2, 48000.0, 18.0 },
+        { "RMS of position 3", Reading::meanSquareRise, 3, 48000.0, 55.0 },
+        { "RMS of position 3 at 44.1 kHz", Reading::meanSquareRise, 3, 44100.0, 55.0 },
+        { "RMS of position 4", Reading::meanSquareRise, 4, 48000.0, 120.0 },
+        { "RMS of position 5", Reading::meanSquareRise, 5, 48000.0, 260.0 },
+        { "RMS of position 6", Reading::meanSquareRise, 6, 96000.0, 500.0 },
     };
     const double risen = 1.0 - std::exp (-1.0), fallen = std::exp (-1.0);
     for (const auto& tc : cases)
@@ -455,7 +460,8 @@ TEST (Compressor, gainMovesTenDbInTheAttackAndReleaseTimes)
         double fs;
         float attackMs, releaseMs;
     };
-    for (const auto& tc : {Case {48000.0, 6.0f, 300.0f}, Case {44100.0, 6.0f, 300.0f}, Case {96000.0, 1.0f, 150.0f}})
+    for (const auto& tc :
+         { Case{ 48000.0, 6.0f, 300.0f }, Case{ 44100.0, 6.0f, 300.0f }, Case{ 96000.0, 1.0f, 150.0f } })
     {
         SCOPED_TRACE (testing::Message() << tc.fs << " Hz");
         auto s = plainSettings();

@@ -78,13 +78,11 @@ TEST (DynamicEq, effectiveFrequencies)
         float expectedFc, expectedBandHz;
     };
     const Case cases[] = {
-        {2, 2000.0f, 48000.0, 20000.0f, 20000.0f},
-        {0, 150.0f, 48000.0, 20.0f, 20.0f},        // 15 Hz raised to 20 Hz
-        {2, 2000.0f, 44100.0, 20000.0f, 19845.0f}, // band designed at 0.45 fs
-        {1, 1234.0f, 48000.0, 1234.0f, 1234.0f},
-        {0, 1000.0f, 48000.0, 100.0f, 100.0f},
-        {7, 100.0f, 48000.0, 1000.0f, 1000.0f}, // range clamped to x10
-        {-1, 1000.0f, 48000.0, 100.0f, 100.0f}, // range clamped to x0.1
+        { 2, 2000.0f, 48000.0, 20000.0f, 20000.0f }, { 0, 150.0f, 48000.0, 20.0f, 20.0f }, // 15 Hz raised to 20 Hz
+        { 2, 2000.0f, 44100.0, 20000.0f, 19845.0f },                                       // band designed at 0.45 fs
+        { 1, 1234.0f, 48000.0, 1234.0f, 1234.0f },   { 0, 1000.0f, 48000.0, 100.0f, 100.0f },
+        { 7, 100.0f, 48000.0, 1000.0f, 1000.0f }, // range clamped to x10
+        { -1, 1000.0f, 48000.0, 100.0f, 100.0f }, // range clamped to x0.1
     };
     for (const auto& tc : cases)
     {
@@ -107,17 +105,17 @@ TEST (DynamicEq, modeTargetsOnSteadyDetector)
     };
     // Threshold -20 dB throughout; DC holds the detector at the given level.
     const Case cases[] = {
-        {DynamicEq::above, -12.0f, 15.0f, 0.0f, -14.0f, -6.0f},
-        {DynamicEq::above, -12.0f, 15.0f, 0.0f, -26.0f, 0.0f},   // below the threshold: no change
-        {DynamicEq::above, -12.0f, 15.0f, 6.0f, -20.0f, -0.75f}, // knee: (3)^2 / 12 of 12 dB, over 12
-        {DynamicEq::above, -12.0f, 4.0f, 0.0f, 0.0f, -4.0f},     // limited by dB-Max
-        {DynamicEq::below, 6.0f, 15.0f, 0.0f, -26.0f, 3.0f},
-        {DynamicEq::below, 6.0f, 15.0f, 0.0f, -14.0f, 0.0f},
-        {DynamicEq::thru, 12.0f, 15.0f, 0.0f, -32.0f, -12.0f}, // mirrored below the threshold
-        {DynamicEq::thru, 12.0f, 15.0f, 0.0f, -14.0f, 6.0f},
-        {DynamicEq::thru, 12.0f, 15.0f, 6.0f, -18.5f, 1.125f}, // cubic knee inside +-3 dB
-        {DynamicEq::thru, 12.0f, 15.0f, 6.0f, -21.5f, -1.125f},
-        {DynamicEq::manual, -6.0f, 4.0f, 0.0f, -14.0f, -4.0f},
+        { DynamicEq::above, -12.0f, 15.0f, 0.0f, -14.0f, -6.0f },
+        { DynamicEq::above, -12.0f, 15.0f, 0.0f, -26.0f, 0.0f },   // below the threshold: no change
+        { DynamicEq::above, -12.0f, 15.0f, 6.0f, -20.0f, -0.75f }, // knee: (3)^2 / 12 of 12 dB, over 12
+        { DynamicEq::above, -12.0f, 4.0f, 0.0f, 0.0f, -4.0f },     // limited by dB-Max
+        { DynamicEq::below, 6.0f, 15.0f, 0.0f, -26.0f, 3.0f },
+        { DynamicEq::below, 6.0f, 15.0f, 0.0f, -14.0f, 0.0f },
+        { DynamicEq::thru, 12.0f, 15.0f, 0.0f, -32.0f, -12.0f }, // mirrored below the threshold
+        { DynamicEq::thru, 12.0f, 15.0f, 0.0f, -14.0f, 6.0f },
+        { DynamicEq::thru, 12.0f, 15.0f, 6.0f, -18.5f, 1.125f }, // cubic knee inside +-3 dB
+        { DynamicEq::thru, 12.0f, 15.0f, 6.0f, -21.5f, -1.125f },
+        { DynamicEq::manual, -6.0f, 4.0f, 0.0f, -14.0f, -4.0f },
     };
     for (const auto& tc : cases)
     {
@@ -144,7 +142,7 @@ TEST (DynamicEq, positionsBlendPeakAndRms)
         int crest;
         float blend;
     };
-    const Case cases[] = {{1, 0.0f}, {2, 0.25f}, {3, 0.5f}, {4, 0.75f}, {5, 1.0f}, {6, autoBlend}};
+    const Case cases[] = { { 1, 0.0f }, { 2, 0.25f }, { 3, 0.5f }, { 4, 0.75f }, { 5, 1.0f }, { 6, autoBlend } };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
@@ -168,10 +166,10 @@ TEST (DynamicEq, manualGainClampedByDbMax)
         float gain, dbMax, expectedDb;
     };
     const Case cases[] = {
-        {-6.0f, 4.0f, -4.0f},
-        {12.0f, 15.0f, 12.0f},
-        {9.0f, 1.0f, 2.0f},      // dB-Max is at least 2 dB
-        {-20.0f, 20.0f, -12.0f}, // gain is at most 12 dB either way
+        { -6.0f, 4.0f, -4.0f },
+        { 12.0f, 15.0f, 12.0f },
+        { 9.0f, 1.0f, 2.0f },      // dB-Max is at least 2 dB
+        { -20.0f, 20.0f, -12.0f }, // gain is at most 12 dB either way
     };
     for (const auto& tc : cases)
     {
@@ -191,7 +189,7 @@ TEST (DynamicEq, tuneOutputsTheBandAlone)
     const auto in = noise (4800, 7);
     for (int mode = 0; mode < 4; ++mode)
     {
-        for (const bool post : {false, true})
+        for (const bool post : { false, true })
         {
             auto s = plainSettings();
             s.mode = mode;
@@ -223,11 +221,11 @@ TEST (DynamicEq, attackRaisedToPositionMinimum)
         float attackMs, expectedRate; // dB per sample: 24 dB per effective attack
     };
     const Case cases[] = {
-        {5, 0.1f, 0.125f}, // "5 RMS": 4 ms
-        {6, 0.1f, 0.125f}, // "AUTO" uses the "5 RMS" minimums
-        {1, 0.1f, 2.5f},   // "1 PK": 0.2 ms
-        {3, 0.5f, 0.625f}, // "3": 0.8 ms
-        {1, 10.0f, 0.05f}, // slower settings are kept
+        { 5, 0.1f, 0.125f }, // "5 RMS": 4 ms
+        { 6, 0.1f, 0.125f }, // "AUTO" uses the "5 RMS" minimums
+        { 1, 0.1f, 2.5f },   // "1 PK": 0.2 ms
+        { 3, 0.5f, 0.625f }, // "3": 0.8 ms
+        { 1, 10.0f, 0.05f }, // slower settings are kept
     };
     for (const auto& tc : cases)
     {
@@ -254,7 +252,7 @@ TEST (DynamicEq, autoReleaseSlowsReleaseWhileSlowLevelIsHigh)
     };
     // Release 600 ms per 24 dB recovers 0.4 dB in 10 ms; a slow level 12 dB or more above the threshold
     // divides that by 5 while auto release is on (above 0.05 s).
-    const Case cases[] = {{0.0f, 0.4f}, {0.05f, 0.4f}, {5.0f, 0.08f}};
+    const Case cases[] = { { 0.0f, 0.4f }, { 0.05f, 0.4f }, { 5.0f, 0.08f } };
     for (const auto& tc : cases)
     {
         auto s = plainSettings();
@@ -290,8 +288,8 @@ TEST (DynamicEq, staticBoostIsPeakingCurveCentredOnFc)
     {
         float gainDb, q;
     };
-    const Case cases[] = {{6.0f, 2.0f}, {-9.0f, 0.7f}, {12.0f, 4.0f}};
-    const double freqs[] = {100.0, 400.0, 700.0, 900.0, 1000.0, 1100.0, 1400.0, 2500.0, 8000.0};
+    const Case cases[] = { { 6.0f, 2.0f }, { -9.0f, 0.7f }, { 12.0f, 4.0f } };
+    const double freqs[] = { 100.0, 400.0, 700.0, 900.0, 1000.0, 1100.0, 1400.0, 2500.0, 8000.0 };
     for (const auto& tc : cases)
     {
         double bestDb = -1.0e9, bestHz = 0.0;

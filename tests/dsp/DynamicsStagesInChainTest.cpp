@@ -20,9 +20,9 @@ TEST (DynamicsStagesInChain, stagesShapeTheAudioAndPublishTheirReadings)
     // (threshold -20, 2:1, "1 PK", no side-chain shaping, make-up or FILL) reduces it by 7 dB, and by 10 dB
     // when it follows the EQ's boost.
     const Case cases[] = {
-        {"EQ", true, false, 6.0f, 0.0f, 6.0f},
-        {"compressor", false, true, 0.0f, 7.0f, -7.0f},
-        {"both", true, true, 6.0f, 10.0f, -4.0f},
+        { "EQ", true, false, 6.0f, 0.0f, 6.0f },
+        { "compressor", false, true, 0.0f, 7.0f, -7.0f },
+        { "both", true, true, 6.0f, 10.0f, -4.0f },
     };
     for (const auto& tc : cases)
     {

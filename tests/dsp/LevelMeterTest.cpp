@@ -9,20 +9,19 @@
 
 TEST (LevelMeter, PeakFallsWithA350msTimeConstantAndRmsSettlesOnTheSineLevel)
 {
-    for (double fs : {44100.0, 96000.0})
+    for (double fs : { 44100.0, 96000.0 })
     {
         LevelMeter meter;
         meter.prepare (fs);
         meter.process (-1.0f);
         EXPECT_FLOAT_EQ (meter.peakDb(), 0.0f);
-        for (int i = 0; i < (int)std::lround (0.35 * fs); ++i)
+        for (int i = 0; i < (int) std::lround (0.35 * fs); ++i)
             meter.process (0.0f);
-        EXPECT_NEAR (meter.peakDb(), -8.686f, 0.01f)
-            << "one time constant later: 1/e, about 24.8 dB per second";
+        EXPECT_NEAR (meter.peakDb(), -8.686f, 0.01f) << "one time constant later: 1/e, about 24.8 dB per second";
 
         meter.reset();
-        for (int i = 0; i < (int)(3.0 * fs); ++i) // ten time constants of a 0.5 amplitude 1 kHz sine
-            meter.process (0.5f * (float)std::sin (2.0 * M_PI * 1000.0 * i / fs));
+        for (int i = 0; i < (int) (3.0 * fs); ++i) // ten time constants of a 0.5 amplitude 1 kHz sine
+            meter.process (0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * i / fs));
         EXPECT_NEAR (meter.rmsDb(), 20.0f * std::log10 (0.5f / std::sqrt (2.0f)), 0.05f) << fs;
         EXPECT_NEAR (meter.peakDb(), 20.0f * std::log10 (0.5f), 0.01f) << fs;
     }
@@ -36,8 +35,7 @@ TEST (LevelMeter, BlockMaximumSeesEverySampleOfTheBlock)
     meter.process (1.0f);
     for (int i = 0; i < 511; ++i)
         meter.process (0.0f);
-    EXPECT_LT (meter.peakDb(), -0.05f)
-        << "the envelope alone has fallen below the lamp's level by the block end";
+    EXPECT_LT (meter.peakDb(), -0.05f) << "the envelope alone has fallen below the lamp's level by the block end";
     EXPECT_FLOAT_EQ (meter.blockMaxDb(), 0.0f);
     meter.startBlock();
     EXPECT_EQ (meter.blockMaxDb(), LevelMath::amplitudeToDb (0.0f));

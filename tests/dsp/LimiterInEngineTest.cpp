@@ -15,7 +15,7 @@ TEST (LimiterInEngine, tortureSetHoldsTheCeiling)
     const EngineSettings settings;
     const float ceiling = dsptest::dbToGain (settings.limCeiling);
     float largestGr = 0.0f;
-    for (double fs : {44100.0, 48000.0, 96000.0})
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
     {
         for (const auto& sig : torture::makeSet (fs, 0.3))
         {
@@ -23,8 +23,7 @@ TEST (LimiterInEngine, tortureSetHoldsTheCeiling)
             engine.prepareToPlay (fs, 512);
             std::vector<float> left (sig.left), right (sig.right);
             dsptest::processInBlocks (engine, settings, left, right, 512,
-                                      [&]
-                                      { largestGr = std::max (largestGr, engine.blockRecord().limGrDb); });
+                                      [&] { largestGr = std::max (largestGr, engine.blockRecord().limGrDb); });
             EXPECT_LE (dsptest::peakOf (left, right), ceiling) << sig.name << " at " << fs << " Hz";
         }
     }
@@ -38,7 +37,7 @@ TEST (LimiterInEngine, offPublishesNoReduction)
     DynamicsEngine engine;
     engine.prepareToPlay (48000.0, 512);
     auto sig = torture::makeSet (48000.0, 0.05).front();
-    engine.processBlock (settings, sig.left.data(), sig.right.data(), (int)sig.left.size());
+    engine.processBlock (settings, sig.left.data(), sig.right.data(), (int) sig.left.size());
     EXPECT_EQ (engine.blockRecord().limGrDb, 0.0f);
     EXPECT_EQ (engine.blockRecord().safetyClipDb, 0.0f);
 }

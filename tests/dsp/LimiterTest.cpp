@@ -22,7 +22,7 @@ struct Run
 
 Run run (Limiter& limiter, const std::vector<float>& left, const std::vector<float>& right)
 {
-    Run r{left, right, std::vector<float> (left.size()), std::vector<float> (left.size())};
+    Run r{ left, right, std::vector<float> (left.size()), std::vector<float> (left.size()) };
     for (size_t i = 0; i < left.size(); ++i)
     {
         limiter.processSample (r.left[i], r.right[i]);
@@ -55,8 +55,8 @@ TEST (Limiter, lookAheadIsTwoMillisecondsAndAtLeastEightSamples)
         double fs;
         int samples;
     };
-    for (const auto& c : {Case{48000, 96}, Case{44100, 88}, Case{96000, 192}, Case{192000, 384},
-                          Case{4000, 8}, Case{2000, 8}, Case{8000, 16}})
+    for (const auto& c : { Case{ 48000, 96 }, Case{ 44100, 88 }, Case{ 96000, 192 }, Case{ 192000, 384 },
+                           Case{ 4000, 8 }, Case{ 2000, 8 }, Case{ 8000, 16 } })
     {
         EXPECT_EQ (Limiter::lookAheadSamplesFor (c.fs), c.samples) << c.fs;
         Limiter limiter;
@@ -68,8 +68,8 @@ TEST (Limiter, lookAheadIsTwoMillisecondsAndAtLeastEightSamples)
         s.on = false;
         limiter.configure (s);
         const auto out = run (limiter, impulse (500, 3, 0.5f), impulse (500, 3, -0.5f));
-        EXPECT_EQ (out.left[3 + (size_t)c.samples], 0.5f) << c.fs;
-        EXPECT_EQ (out.right[3 + (size_t)c.samples], -0.5f) << c.fs;
+        EXPECT_EQ (out.left[3 + (size_t) c.samples], 0.5f) << c.fs;
+        EXPECT_EQ (out.right[3 + (size_t) c.samples], -0.5f) << c.fs;
     }
 }
 
@@ -83,7 +83,7 @@ TEST (Limiter, offIsAPureDelayBitForBit)
     s.truePeakMode = 2;
     s.lfAttack = 0.5f;
     s.safeClip = true;
-    for (double fs : {44100.0, 48000.0, 96000.0})
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
     {
         auto limiter = makeLimiter (fs, s);
         const auto signals = torture::makeSet (fs, 0.05);
@@ -91,11 +91,11 @@ TEST (Limiter, offIsAPureDelayBitForBit)
         for (const auto& sig : signals)
         {
             const auto out = run (limiter, sig.left, sig.right);
-            for (size_t i = (size_t)delay; i < out.left.size(); ++i)
+            for (size_t i = (size_t) delay; i < out.left.size(); ++i)
             {
-                ASSERT_EQ (std::memcmp (&out.left[i], &sig.left[i - (size_t)delay], sizeof (float)), 0)
+                ASSERT_EQ (std::memcmp (&out.left[i], &sig.left[i - (size_t) delay], sizeof (float)), 0)
                     << sig.name << " " << i;
-                ASSERT_EQ (std::memcmp (&out.right[i], &sig.right[i - (size_t)delay], sizeof (float)), 0)
+                ASSERT_EQ (std::memcmp (&out.right[i], &sig.right[i - (size_t) delay], sizeof (float)), 0)
                     << sig.name << " " << i;
             }
             EXPECT_EQ (*std::max_element (out.grDb.begin(), out.grDb.end()), 0.0f) << sig.name;
@@ -115,13 +115,13 @@ TEST (Limiter, brickWall)
     };
     const Case cases[] = {
         // 0.02 ms per 10 dB is 10.4 dB per sample at 48 kHz: the gain alone stops the sample.
-        {"fastest attack, no clip", -1.0f, 0.02f, 0.0f, false, true},
+        { "fastest attack, no clip", -1.0f, 0.02f, 0.0f, false, true },
         // 10 dB per 7 ms reaches only about 2.9 dB in the 2 ms look-ahead; the safety clip holds the rest.
-        {"slow attack, no clip", -6.0f, 7.0f, 0.0f, false, false},
-        {"slow attack, safety clip", -6.0f, 7.0f, 0.0f, true, true},
+        { "slow attack, no clip", -6.0f, 7.0f, 0.0f, false, false },
+        { "slow attack, safety clip", -6.0f, 7.0f, 0.0f, true, true },
         // The trim is taken out of the reduction, so it never pushes the output past the ceiling.
-        {"output trim +3 dB, no clip", -1.0f, 0.3f, 3.0f, false, true},
-        {"output trim +3 dB, safety clip", -1.0f, 0.3f, 3.0f, true, true},
+        { "output trim +3 dB, no clip", -1.0f, 0.3f, 3.0f, false, true },
+        { "output trim +3 dB, safety clip", -1.0f, 0.3f, 3.0f, true, true },
     };
     for (const auto& c : cases)
     {
@@ -153,7 +153,7 @@ TEST (Limiter, safetyClipOfTwiceTheCeilingApproachesIt)
     auto limiter = makeLimiter (48000.0, s);
     const float ceiling = dbToGain (-1.0);
     const auto out = run (limiter, impulse (200, 0, 2.0f * ceiling), impulse (200, 0, ceiling));
-    const size_t at = (size_t)limiter.lookAheadSamples();
+    const size_t at = (size_t) limiter.lookAheadSamples();
     EXPECT_NEAR (out.left[at] / ceiling, 0.99998f, 1e-5f);
     EXPECT_NEAR (out.right[at] / ceiling, 0.99998f / 2.0f, 1e-5f); // stereo-linked
     EXPECT_NEAR (out.clipDb[at], 20.0 * std::log10 (2.0 / 0.999975), 1e-3);
@@ -167,9 +167,9 @@ TEST (Limiter, configuringEveryBlockChangesNothing)
     const auto set = torture::makeSet (48000.0, 0.1);
     const auto& sig =
         *std::find_if (set.begin(), set.end(), [] (const auto& x) { return x.name.rfind ("bass", 0) == 0; });
-    for (float lfAttack : {0.0f, 0.6f})
+    for (float lfAttack : { 0.0f, 0.6f })
     {
-        for (int mode : {0, 1, 2})
+        for (int mode : { 0, 1, 2 })
         {
             auto s = defaultLimiterSettings();
             s.lfAttack = lfAttack;
@@ -213,8 +213,7 @@ TEST (Limiter, resetForgetsEverything)
     used.reset();
     const auto again = run (used, sweep.left, sweep.right);
     ASSERT_EQ (std::memcmp (again.left.data(), expected.left.data(), again.left.size() * sizeof (float)), 0);
-    ASSERT_EQ (
-        std::memcmp (again.clipDb.data(), expected.clipDb.data(), again.clipDb.size() * sizeof (float)), 0);
+    ASSERT_EQ (std::memcmp (again.clipDb.data(), expected.clipDb.data(), again.clipDb.size() * sizeof (float)), 0);
     ASSERT_EQ (std::memcmp (again.grDb.data(), expected.grDb.data(), again.grDb.size() * sizeof (float)), 0);
 }
 
@@ -267,7 +266,7 @@ TEST (Limiter, dynamicReleaseSlowsRecoveryAfterDenseMaterial)
         x[i] = (float (state >> 8) / float (1u << 24) * 2.0f - 1.0f) * 1.8f;
     }
     float recovered[2];
-    const float amounts[2] = {0.0f, 1.0f};
+    const float amounts[2] = { 0.0f, 1.0f };
     for (int k = 0; k < 2; ++k)
     {
         auto s = defaultLimiterSettings();
@@ -300,14 +299,14 @@ TEST (Limiter, safetyClipHoldsExtremeOvershoots)
 {
     auto s = defaultLimiterSettings();
     s.attackMs = 100.0f;
-    for (float lfAttack : {0.0f, 0.2f})
-        for (float ceilingDb : {-0.1f, -1.0f, -3.0f, -12.3f})
+    for (float lfAttack : { 0.0f, 0.2f })
+        for (float ceilingDb : { -0.1f, -1.0f, -3.0f, -12.3f })
         {
             s.lfAttack = lfAttack;
             s.ceiling = ceilingDb;
             auto limiter = makeLimiter (48000.0, s);
             std::vector<float> x (400, 0.0f), y (400, 0.0f);
-            const float levels[] = {1.0e3f, 1.0e6f, 3.0e9f, 1.01f, 3.0e38f, -250.0f};
+            const float levels[] = { 1.0e3f, 1.0e6f, 3.0e9f, 1.01f, 3.0e38f, -250.0f };
             for (size_t i = 0; i < 6; ++i)
             {
                 x[10 + 7 * i] = levels[i];
@@ -328,44 +327,44 @@ TEST (Limiter, tortureSetNeverPassesTheCeiling)
         void (*apply) (Limiter::Settings&);
     };
     const Variant variants[] = {
-        {"defaults, true peak OFF", [] (Limiter::Settings& s) { s.truePeakMode = 0; }},
-        {"defaults, true peak 2x", [] (Limiter::Settings&) {}},
-        {"defaults, true peak 4x", [] (Limiter::Settings& s) { s.truePeakMode = 2; }},
-        {"LF split off, true peak OFF",
-         [] (Limiter::Settings& s)
-         {
-             s.lfAttack = 0.0f;
-             s.truePeakMode = 0;
-         }},
-        {"LF split off, true peak 2x", [] (Limiter::Settings& s) { s.lfAttack = 0.0f; }},
-        {"LF split off, true peak 4x",
-         [] (Limiter::Settings& s)
-         {
-             s.lfAttack = 0.0f;
-             s.truePeakMode = 2;
-         }},
-        {"LF split at 120 Hz", [] (Limiter::Settings& s) { s.lfAttack = 1.0f; }},
-        {"slow attack, fast release",
-         [] (Limiter::Settings& s)
-         {
-             s.attackMs = 10.0f;
-             s.releaseMs = 1.0f;
-         }},
-        {"trim +3 dB, ceiling -0.1 dB, 4x",
-         [] (Limiter::Settings& s)
-         {
-             s.outputDb = 3.0f;
-             s.ceiling = -0.1f;
-             s.truePeakMode = 2;
-         }},
-        {"threshold -12 dB, full dynamic release",
-         [] (Limiter::Settings& s)
-         {
-             s.threshold = -12.0f;
-             s.dynRelease = 1.0f;
-         }},
+        { "defaults, true peak OFF", [] (Limiter::Settings& s) { s.truePeakMode = 0; } },
+        { "defaults, true peak 2x", [] (Limiter::Settings&) {} },
+        { "defaults, true peak 4x", [] (Limiter::Settings& s) { s.truePeakMode = 2; } },
+        { "LF split off, true peak OFF",
+          [] (Limiter::Settings& s)
+          {
+              s.lfAttack = 0.0f;
+              s.truePeakMode = 0;
+          } },
+        { "LF split off, true peak 2x", [] (Limiter::Settings& s) { s.lfAttack = 0.0f; } },
+        { "LF split off, true peak 4x",
+          [] (Limiter::Settings& s)
+          {
+              s.lfAttack = 0.0f;
+              s.truePeakMode = 2;
+          } },
+        { "LF split at 120 Hz", [] (Limiter::Settings& s) { s.lfAttack = 1.0f; } },
+        { "slow attack, fast release",
+          [] (Limiter::Settings& s)
+          {
+              s.attackMs = 10.0f;
+              s.releaseMs = 1.0f;
+          } },
+        { "trim +3 dB, ceiling -0.1 dB, 4x",
+          [] (Limiter::Settings& s)
+          {
+              s.outputDb = 3.0f;
+              s.ceiling = -0.1f;
+              s.truePeakMode = 2;
+          } },
+        { "threshold -12 dB, full dynamic release",
+          [] (Limiter::Settings& s)
+          {
+              s.threshold = -12.0f;
+              s.dynRelease = 1.0f;
+          } },
     };
-    for (double fs : {44100.0, 48000.0, 96000.0})
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
     {
         const auto signals = torture::makeSet (fs, 0.3);
         for (const auto& v : variants)

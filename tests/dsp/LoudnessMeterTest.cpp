@@ -20,14 +20,21 @@ constexpr double kTwoPi = 6.283185307179586;
 class Programme
 {
 public:
-    enum class Kind { sine, noise };
+    enum class Kind
+    {
+        sine,
+        noise
+    };
 
     struct Segment
     {
         double dbfs, seconds;
     };
 
-    Programme (Kind k, double frequencyHz, std::vector<Segment> s) : kind (k), frequency (frequencyHz), segments (std::move (s)) {}
+    Programme (Kind k, double frequencyHz, std::vector<Segment> s)
+        : kind (k), frequency (frequencyHz), segments (std::move (s))
+    {
+    }
 
     double durationSeconds() const
     {
@@ -191,7 +198,8 @@ Agreement compareWithReference (double fs, Programme programme)
 
         result.worstMomentary = std::max (result.worstMomentary, std::abs (meter.momentary() - refMomentary - offset));
         if (std::isfinite (refIntegrated))
-            result.worstIntegrated = std::max (result.worstIntegrated, std::abs (meter.integrated() - refIntegrated - offset));
+            result.worstIntegrated =
+                std::max (result.worstIntegrated, std::abs (meter.integrated() - refIntegrated - offset));
         else
             EXPECT_EQ (meter.integrated(), -120.0f);
 
@@ -211,8 +219,8 @@ struct ReferenceCase
     Programme::Kind kind;
     double frequency;
     std::vector<Programme::Segment> segments;
-    double expectedIntegrated; // with the undivided high-pass, +-0.1 LU; NAN when not stated
-    bool longProgramme = false;  // gating is rate independent, so these run at 44.1 and 48 kHz only
+    double expectedIntegrated;  // with the undivided high-pass, +-0.1 LU; NAN when not stated
+    bool longProgramme = false; // gating is rate independent, so these run at 44.1 and 48 kHz only
 };
 
 const std::vector<ReferenceCase> referenceCases = {
@@ -220,9 +228,18 @@ const std::vector<ReferenceCase> referenceCases = {
     { "1 kHz -23 dBFS", Programme::Kind::sine, 1000.0, { { -23.0, 3.6 } }, -23.0 },
     { "997 Hz -20 dBFS", Programme::Kind::sine, 997.0, { { -20.0, 3.6 } }, NAN },
     { "997 Hz -23 dBFS", Programme::Kind::sine, 997.0, { { -23.0, 3.6 } }, NAN },
-    { "gating -36/-23/-36", Programme::Kind::sine, 1000.0, { { -36.0, 10.0 }, { -23.0, 60.0 }, { -36.0, 10.0 } }, -23.0, true },
-    { "gating -72/-36/-23/-36/-72", Programme::Kind::sine, 1000.0,
-      { { -72.0, 10.0 }, { -36.0, 10.0 }, { -23.0, 20.0 }, { -36.0, 10.0 }, { -72.0, 10.0 } }, -23.0, true },
+    { "gating -36/-23/-36",
+      Programme::Kind::sine,
+      1000.0,
+      { { -36.0, 10.0 }, { -23.0, 60.0 }, { -36.0, 10.0 } },
+      -23.0,
+      true },
+    { "gating -72/-36/-23/-36/-72",
+      Programme::Kind::sine,
+      1000.0,
+      { { -72.0, 10.0 }, { -36.0, 10.0 }, { -23.0, 20.0 }, { -36.0, 10.0 }, { -72.0, 10.0 } },
+      -23.0,
+      true },
     { "noise -30 dBFS", Programme::Kind::noise, 0.0, { { -30.0, 3.6 } }, NAN },
     { "noise -18 dBFS", Programme::Kind::noise, 0.0, { { -18.0, 3.6 } }, NAN },
     { "noise -8 dBFS", Programme::Kind::noise, 0.0, { { -8.0, 3.6 } }, NAN },
@@ -290,7 +307,8 @@ TEST (LoudnessMeter, silenceReadings)
 {
     LoudnessMeter meter;
     meter.prepare (48000.0);
-    auto feedSilence = [&] (int n) {
+    auto feedSilence = [&] (int n)
+    {
         for (int i = 0; i < n; ++i)
             meter.addSample (0.0f, 0.0f);
     };
@@ -310,8 +328,12 @@ TEST (LoudnessMeter, silenceReadings)
 
 TEST (LoudnessMeter, sizesAtLowRates)
 {
-    struct Case { double fs; int window, hop; };
-    for (auto c : { Case { 8000.0, 3200, 800 }, Case { 500.0, 256, 50 }, Case { 48000.0, 19200, 4800 } })
+    struct Case
+    {
+        double fs;
+        int window, hop;
+    };
+    for (auto c : { Case{ 8000.0, 3200, 800 }, Case{ 500.0, 256, 50 }, Case{ 48000.0, 19200, 4800 } })
     {
         LoudnessMeter meter;
         meter.prepare (c.fs);
@@ -324,7 +346,8 @@ TEST (LoudnessMeter, resetIntegratedRestartsOnlyTheIntegratedReading)
 {
     LoudnessMeter meter;
     meter.prepare (48000.0);
-    auto feed = [&] (double amplitude, int n) {
+    auto feed = [&] (double amplitude, int n)
+    {
         for (int i = 0; i < n; ++i)
         {
             const float x = float (amplitude * std::sin (kTwoPi * 1000.0 * i / 48000.0));

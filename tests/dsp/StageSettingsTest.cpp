@@ -27,15 +27,14 @@ void expectEveryFieldCounts (const Settings& base, const std::vector<std::functi
 TEST (StageSettings, aChangeInAnyOneDynamicEqFieldCounts)
 {
     using S = DynamicEq::Settings;
-    expectEveryFieldCounts<S> (defaultDynamicEqSettings(),
-                               { [] (S& s) { s.on = ! s.on; }, [] (S& s) { s.frequencyHz += 1.0f; },
-                                 [] (S& s) { s.range += 1; }, [] (S& s) { s.q += 0.1f; },
-                                 [] (S& s) { s.gainDb += 1.0f; }, [] (S& s) { s.mode += 1; },
-                                 [] (S& s) { s.tune = ! s.tune; }, [] (S& s) { s.post = ! s.post; },
-                                 [] (S& s) { s.detectorPosition += 1; }, [] (S& s) { s.threshold += 1.0f; },
-                                 [] (S& s) { s.knee += 1.0f; }, [] (S& s) { s.attackMs += 1.0f; },
-                                 [] (S& s) { s.releaseMs += 1.0f; }, [] (S& s) { s.autoReleaseSeconds += 1.0f; },
-                                 [] (S& s) { s.dbMax += 1.0f; } });
+    expectEveryFieldCounts<S> (
+        defaultDynamicEqSettings(),
+        { [] (S& s) { s.on = ! s.on; }, [] (S& s) { s.frequencyHz += 1.0f; }, [] (S& s) { s.range += 1; },
+          [] (S& s) { s.q += 0.1f; }, [] (S& s) { s.gainDb += 1.0f; }, [] (S& s) { s.mode += 1; },
+          [] (S& s) { s.tune = ! s.tune; }, [] (S& s) { s.post = ! s.post; }, [] (S& s) { s.detectorPosition += 1; },
+          [] (S& s) { s.threshold += 1.0f; }, [] (S& s) { s.knee += 1.0f; }, [] (S& s) { s.attackMs += 1.0f; },
+          [] (S& s) { s.releaseMs += 1.0f; }, [] (S& s) { s.autoReleaseSeconds += 1.0f; },
+          [] (S& s) { s.dbMax += 1.0f; } });
 }
 
 TEST (StageSettings, aChangeInAnyOneCompressorFieldCounts)
@@ -54,13 +53,12 @@ TEST (StageSettings, aChangeInAnyOneCompressorFieldCounts)
 TEST (StageSettings, aChangeInAnyOneLimiterFieldCounts)
 {
     using S = Limiter::Settings;
-    expectEveryFieldCounts<S> (defaultLimiterSettings(),
-                               { [] (S& s) { s.on = ! s.on; }, [] (S& s) { s.threshold += 1.0f; },
-                                 [] (S& s) { s.vernier += 0.1f; }, [] (S& s) { s.ceiling += 0.1f; },
-                                 [] (S& s) { s.attackMs += 0.1f; }, [] (S& s) { s.lfAttack += 0.1f; },
-                                 [] (S& s) { s.releaseMs += 1.0f; }, [] (S& s) { s.dynRelease += 0.1f; },
-                                 [] (S& s) { s.outputDb += 1.0f; }, [] (S& s) { s.truePeakMode += 1; },
-                                 [] (S& s) { s.safeClip = ! s.safeClip; } });
+    expectEveryFieldCounts<S> (
+        defaultLimiterSettings(),
+        { [] (S& s) { s.on = ! s.on; }, [] (S& s) { s.threshold += 1.0f; }, [] (S& s) { s.vernier += 0.1f; },
+          [] (S& s) { s.ceiling += 0.1f; }, [] (S& s) { s.attackMs += 0.1f; }, [] (S& s) { s.lfAttack += 0.1f; },
+          [] (S& s) { s.releaseMs += 1.0f; }, [] (S& s) { s.dynRelease += 0.1f; }, [] (S& s) { s.outputDb += 1.0f; },
+          [] (S& s) { s.truePeakMode += 1; }, [] (S& s) { s.safeClip = ! s.safeClip; } });
 }
 
 TEST (StageSettings, minusZeroAndZeroCountAsDifferent)

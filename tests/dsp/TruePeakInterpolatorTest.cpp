@@ -32,7 +32,7 @@ TEST (TruePeakInterpolator, filterCheckValues)
         float value;
     };
     const Case cases[] = {
-        { 2, 0, -0.000432f }, { 2, 1, -0.001146f }, { 2, 2, 0.002321f }, { 2, 3, 0.004115f },
+        { 2, 0, -0.000432f }, { 2, 1, -0.001146f }, { 2, 2, 0.002321f },  { 2, 3, 0.004115f },
         { 2, 15, 0.897852f }, { 2, 16, 0.897852f }, { 4, 31, 0.973953f }, { 4, 32, 0.973953f },
     };
     for (const auto& c : cases)
@@ -120,7 +120,7 @@ TEST (TruePeakInterpolator, detectorPeakOfSineAtQuarterRate)
         int factor;
         float peak;
     };
-    for (const auto& c : { Case { 1, 0.7071f }, Case { 2, 0.924f }, Case { 4, 0.981f } })
+    for (const auto& c : { Case{ 1, 0.7071f }, Case{ 2, 0.924f }, Case{ 4, 0.981f } })
     {
         TruePeakInterpolator tp;
         tp.setFactor (c.factor);

@@ -47,7 +47,7 @@ std::vector<float> inLanes (const std::vector<float>& xs, F f)
     std::vector<float> ys (xs.size());
     for (size_t i = 0; i < xs.size(); i += 4)
     {
-        VectorMath::Lanes x = {1.0f, 1.0f, 1.0f, 1.0f};
+        VectorMath::Lanes x = { 1.0f, 1.0f, 1.0f, 1.0f };
         for (size_t j = 0; j < 4 && i + j < xs.size(); ++j)
             x[j] = xs[i + j];
         const auto y = f (x);
@@ -79,7 +79,7 @@ TEST (VectorMath, logStaysWithinTwoUlp)
 // e^x over the range it is built for, and clamped beyond it (the gains never come near either end).
 TEST (VectorMath, expStaysWithinTwoUlpAndClampsOutsideItsRange)
 {
-    for (const auto& [from, to] : {std::pair{1.0e-30f, 88.0f}, std::pair{1.0e-30f, 87.0f}})
+    for (const auto& [from, to] : { std::pair{ 1.0e-30f, 88.0f }, std::pair{ 1.0e-30f, 87.0f } })
     {
         const bool negative = to == 87.0f;
         const auto xs = sweep (from, to);
@@ -90,12 +90,12 @@ TEST (VectorMath, expStaysWithinTwoUlpAndClampsOutsideItsRange)
         EXPECT_LE (worst, 2) << (negative ? "negative" : "positive");
     }
 
-    const auto clamped = VectorMath::exp (VectorMath::Lanes{-200.0f, -87.5f, 100.0f, 88.5f});
+    const auto clamped = VectorMath::exp (VectorMath::Lanes{ -200.0f, -87.5f, 100.0f, 88.5f });
     EXPECT_EQ (clamped[0], float (std::exp (-87.0)));
     EXPECT_EQ (clamped[1], clamped[0]);
     EXPECT_LE (ulpsApart (clamped[2], float (std::exp (88.0))), 2);
     EXPECT_EQ (clamped[3], clamped[2]);
-    for (const float y : {clamped[0], clamped[2]})
+    for (const float y : { clamped[0], clamped[2] })
         EXPECT_TRUE (std::isnormal (y));
 }
 
@@ -121,7 +121,7 @@ TEST (VectorMath, blockFormsCoverEveryLengthInPlace)
     }
 
     // Silence reads as the floors: -240 dB for an amplitude, -240 dB for a mean square.
-    float zeros[2] = {0.0f, -0.0f}, out[2];
+    float zeros[2] = { 0.0f, -0.0f }, out[2];
     LevelMath::amplitudesToDb (zeros, out, 2);
     EXPECT_NEAR (out[0], -240.0f, 1.0e-3f);
     LevelMath::meanSquaresToDb (zeros, out, 2);

@@ -19,19 +19,22 @@ class StateHost final : public testsupport::BareProcessor
 public:
     StateHost()
         : testsupport::BareProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
     {
     }
 
     void getStateInformation (juce::MemoryBlock& destData) override { state().save (destData); }
-    void setStateInformation (const void* data, int sizeInBytes) override { accepted = state().restore (data, sizeInBytes); }
+    void setStateInformation (const void* data, int sizeInBytes) override
+    {
+        accepted = state().restore (data, sizeInBytes);
+    }
 
     SavedState state() { return { parameters, abSlots, uiExpanded, lastPresetIndex }; }
 
     juce::AudioProcessorValueTreeState parameters;
-    ABSlotStore abSlots { juce::StringArray { "bypass" } };
+    ABSlotStore abSlots{ juce::StringArray{ "bypass" } };
     bool uiExpanded = false;
     int lastPresetIndex = 0;
     bool accepted = false;

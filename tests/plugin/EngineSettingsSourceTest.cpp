@@ -27,7 +27,7 @@ void expectSame (T a, T b, const char* field)
 struct EngineSettingsSourceTest : ::testing::Test
 {
     VelmoraCorvaneProcessor processor;
-    EngineSettingsSource source { processor.parameters };
+    EngineSettingsSource source{ processor.parameters };
 };
 } // namespace
 
@@ -46,11 +46,11 @@ TEST_F (EngineSettingsSourceTest, EngineDefaultsAreTheParameterDefaults)
     const EngineSettings record;
     const auto fromTable = parameterTable::defaultEngineSettings();
     const auto fromProcessor = source.makeEngineSettings();
-#define EXPECT_FIELD(f)                                                                                      \
-    do                                                                                                       \
-    {                                                                                                        \
-        expectSame (record.f, fromProcessor.f, #f);                                                          \
-        expectSame (fromTable.f, fromProcessor.f, #f);                                                       \
+#define EXPECT_FIELD(f)                                                                                                \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        expectSame (record.f, fromProcessor.f, #f);                                                                    \
+        expectSame (fromTable.f, fromProcessor.f, #f);                                                                 \
     } while (false)
     EXPECT_FIELD (deClip);
     EXPECT_FIELD (deClipThreshold);
@@ -130,11 +130,11 @@ TEST_F (EngineSettingsSourceTest, DefaultsConvertUnits)
 
 TEST_F (EngineSettingsSourceTest, ConversionEdges)
 {
-    setRaw (processor, "deqRange", 2.9f);  // truncation, not rounding
+    setRaw (processor, "deqRange", 2.9f); // truncation, not rounding
     setRaw (processor, "compLtInt", 50.0f);
-    setRaw (processor, "bypass", 0.5f);    // a switch is on only strictly above 0.5
+    setRaw (processor, "bypass", 0.5f); // a switch is on only strictly above 0.5
     setRaw (processor, "deltaListen", 0.51f);
-    setRaw (processor, "deqCrest", 5.0f);  // "AUTO"
+    setRaw (processor, "deqCrest", 5.0f); // "AUTO"
     auto s = source.makeEngineSettings();
     EXPECT_EQ (s.deqRange, 2);
     EXPECT_FLOAT_EQ (s.compLtInt, 0.5f);
@@ -142,8 +142,13 @@ TEST_F (EngineSettingsSourceTest, ConversionEdges)
     EXPECT_TRUE (s.deltaListen);
     EXPECT_EQ (s.deqCrest, 6);
 
-    struct Case { float raw; int hz; };
-    for (auto c : { Case { -1.0f, 0 }, Case { 0.0f, 0 }, Case { 1.0f, 60 }, Case { 2.0f, 90 }, Case { 3.0f, 120 }, Case { 7.0f, 120 } })
+    struct Case
+    {
+        float raw;
+        int hz;
+    };
+    for (auto c : { Case{ -1.0f, 0 }, Case{ 0.0f, 0 }, Case{ 1.0f, 60 }, Case{ 2.0f, 90 }, Case{ 3.0f, 120 },
+                    Case{ 7.0f, 120 } })
     {
         setRaw (processor, "compScHpf", c.raw);
         EXPECT_EQ (source.makeEngineSettings().compScHpfHz, c.hz) << c.raw;

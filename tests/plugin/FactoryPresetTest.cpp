@@ -14,16 +14,19 @@ constexpr int kCustom = 12;
 
 // What each of the 44 parameters must read after a row is applied, written out independently of the
 // preset code: switches as 0/1, crest positions as choice indices, fractions as percent, the filter as a choice.
-float switchValue (bool on) { return on ? 1.0f : 0.0f; }
+float switchValue (bool on)
+{
+    return on ? 1.0f : 0.0f;
+}
 
 float filterChoice (int hz)
 {
     switch (hz)
     {
-        case 60: return 1.0f;
-        case 90: return 2.0f;
-        case 120: return 3.0f;
-        default: return 0.0f;
+    case 60: return 1.0f;
+    case 90: return 2.0f;
+    case 120: return 3.0f;
+    default: return 0.0f;
     }
 }
 
@@ -80,7 +83,10 @@ void choosePreset (VelmoraCorvaneProcessor& p, int index)
     p.timerCallback();
 }
 
-int presetOf (VelmoraCorvaneProcessor& p) { return (int) plain (p, "preset"); }
+int presetOf (VelmoraCorvaneProcessor& p)
+{
+    return (int) plain (p, "preset");
+}
 } // namespace
 
 TEST (FactoryPresets, namesAreTheChoicesOfPreset)
@@ -211,8 +217,8 @@ TEST (PresetWatcher, controlsOutsideTheComparisonKeepThePreset)
     {
         const char* id;
         float value;
-    } cases[] = { { "deqTune", 1.0f }, { "deqPost", 1.0f }, { "alOn", 1.0f }, { "alTarget", -9.0f },
-                  { "alRange", 6.0f }, { "bypass", 1.0f }, { "levelMatch", 1.0f } };
+    } cases[] = { { "deqTune", 1.0f }, { "deqPost", 1.0f }, { "alOn", 1.0f },      { "alTarget", -9.0f },
+                  { "alRange", 6.0f }, { "bypass", 1.0f },  { "levelMatch", 1.0f } };
 
     for (const auto& c : cases)
     {

@@ -78,7 +78,8 @@ TEST (FuzzSeeds, savedStatesReopenByteForByte)
         const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (dir));
         ASSERT_TRUE (folder.createDirectory());
         for (const auto& seed : seeds)
-            EXPECT_TRUE (folder.getChildFile (juce::String (seed.name) + ".state").replaceWithData (seed.bytes.getData(), seed.bytes.getSize()));
+            EXPECT_TRUE (folder.getChildFile (juce::String (seed.name) + ".state")
+                             .replaceWithData (seed.bytes.getData(), seed.bytes.getSize()));
     }
 }
 
@@ -90,7 +91,9 @@ TEST (FuzzSeeds, CorpusAndRegressionsThroughTheProcessor)
     const auto baseline = statecheck::makeBaseline (host);
     for (const char* folder : { "corpus", "regressions" })
     {
-        const auto files = juce::File (CORVANE_SOURCE_DIR).getChildFile ("tests/fuzz").getChildFile (folder)
+        const auto files = juce::File (CORVANE_SOURCE_DIR)
+                               .getChildFile ("tests/fuzz")
+                               .getChildFile (folder)
                                .findChildFiles (juce::File::findFiles, false);
         ASSERT_FALSE (files.isEmpty()) << folder;
         for (const auto& file : files)

@@ -64,7 +64,8 @@ TEST (LimiterAtShippedSettings, GainAloneHoldsTheCeiling)
                 auto settings = c.settings;
                 ASSERT_GE (settings.limTruePeak, 1) << c.name;
                 settings.limSafeClip = false;
-                const double over = peakOverCeilingDb (torture::throughLimiter (signal, settings, fs), settings.limCeiling);
+                const double over =
+                    peakOverCeilingDb (torture::throughLimiter (signal, settings, fs), settings.limCeiling);
                 // A steady signal leaves nothing to the clip.
                 const double allowed = isSteadySine (signal) ? 0.05 : programmeAllowanceDb (settings);
                 EXPECT_LE (over, allowed) << c.name << ", " << signal.name << " at " << fs << " Hz";

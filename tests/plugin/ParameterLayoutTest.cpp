@@ -36,6 +36,7 @@ struct Row
 // The whole parameter set as the host must see it, in creation order.
 const std::vector<Row>& expectedRows()
 {
+    // clang-format off
     static const std::vector<Row> rows = {
         { "preset", "Preset", Kind::choice, 0, 12, 1, 0, { { 0, "Default" }, { 3, "Loud Master" }, { 12, "Custom" } } },
         { "deqOn", "Dynamic EQ On", Kind::toggle, 0, 1, 1, 1, {} },
@@ -87,6 +88,7 @@ const std::vector<Row>& expectedRows()
         { "autoHandoff", "Auto-Handoff Trio", Kind::toggle, 0, 1, 1, 0, {} },
         { "levelMatch", "Level Match", Kind::toggle, 0, 1, 1, 0, {} },
     };
+    // clang-format on
     return rows;
 }
 
@@ -125,9 +127,9 @@ TEST_F (ParameterLayoutTest, hostSeesAllRowsInOrderWithNamesKindsRangesAndDefaul
 
         switch (row.kind)
         {
-            case Kind::choice: EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (p), nullptr); break;
-            case Kind::toggle: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr); break;
-            case Kind::continuous: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (p), nullptr); break;
+        case Kind::choice: EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (p), nullptr); break;
+        case Kind::toggle: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr); break;
+        case Kind::continuous: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (p), nullptr); break;
         }
 
         const auto& range = p->getNormalisableRange();
@@ -138,7 +140,8 @@ TEST_F (ParameterLayoutTest, hostSeesAllRowsInOrderWithNamesKindsRangesAndDefaul
         EXPECT_NEAR (processor.parameters.getRawParameterValue (row.id)->load(), row.defaultValue, 1e-4f);
 
         for (const auto& sample : row.texts)
-            EXPECT_EQ (p->getText (range.convertTo0to1 (sample.value), 100), juce::String (sample.text)) << sample.value;
+            EXPECT_EQ (p->getText (range.convertTo0to1 (sample.value), 100), juce::String (sample.text))
+                << sample.value;
     }
 }
 
@@ -178,7 +181,8 @@ TEST_F (ParameterLayoutTest, shownTextReadsBackAsTheValueItShows)
         const int decimals = parameterTable::kRows[parameterTable::indexOf (row.id)].decimals;
         const float precision = row.kind == Kind::continuous ? 0.5f * std::pow (10.0f, float (-decimals)) : 0.0f;
 
-        std::vector<float> values { row.min, row.max, row.defaultValue, range.snapToLegalValue (range.convertFrom0to1 (1.0f / 3.0f)) };
+        std::vector<float> values{ row.min, row.max, row.defaultValue,
+                                   range.snapToLegalValue (range.convertFrom0to1 (1.0f / 3.0f)) };
         for (const auto& sample : row.texts)
             values.push_back (sample.value);
         for (const float value : values)
@@ -204,16 +208,17 @@ TEST_F (ParameterLayoutTest, typedTextsSetTheValueTheyName)
         const char* typed;
         float expected;
     } cases[] = {
-        { "compFill", "off", -31.0f },          { "compFill", " OFF ", -31.0f },   { "compFill", "-12", -12.0f },
-        { "deqAutoRelease", "Off", 0.0f },      { "deqAutoRelease", "2.5 s", 2.5f }, { "compRatio", "4:1", 4.0f },
-        { "limCeiling", "-0.3 dBFS", -0.3f },   { "compScHpf", "OFF", 0.0f },     { "limTruePeak", "4x", 2.0f },
+        { "compFill", "off", -31.0f },        { "compFill", " OFF ", -31.0f },     { "compFill", "-12", -12.0f },
+        { "deqAutoRelease", "Off", 0.0f },    { "deqAutoRelease", "2.5 s", 2.5f }, { "compRatio", "4:1", 4.0f },
+        { "limCeiling", "-0.3 dBFS", -0.3f }, { "compScHpf", "OFF", 0.0f },        { "limTruePeak", "4x", 2.0f },
         { "limSafeClip", "Off", 0.0f },
     };
 
     for (const auto& c : cases)
     {
         auto& p = parameter (c.id);
-        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.typed)), c.expected, 1e-4f) << c.id << " \"" << c.typed << "\"";
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.typed)), c.expected, 1e-4f)
+            << c.id << " \"" << c.typed << "\"";
     }
 }
 
@@ -223,9 +228,9 @@ TEST_F (ParameterLayoutTest, centreMappedParametersPutTheirCentreAtHalfTravel)
     {
         const char* id;
         float centre;
-    } cases[] = { { "deqFreq", 632 },   { "deqQ", 1.6f },        { "deqAttack", 3 }, { "deqRelease", 400 },
-                  { "compRatio", 2.5f }, { "compAttack", 3 }, { "compRelease", 350 }, { "limAttack", 0.7f },
-                  { "limRelease", 400 } };
+    } cases[] = { { "deqFreq", 632 },     { "deqQ", 1.6f },      { "deqAttack", 3 },
+                  { "deqRelease", 400 },  { "compRatio", 2.5f }, { "compAttack", 3 },
+                  { "compRelease", 350 }, { "limAttack", 0.7f }, { "limRelease", 400 } };
 
     for (const auto& c : cases)
         EXPECT_NEAR (parameter (c.id).getNormalisableRange().convertTo0to1 (c.centre), 0.5f, 1e-4f) << c.id;
@@ -250,9 +255,10 @@ TEST_F (ParameterLayoutTest, presetChoicesAreTheTwelveFactoryNamesThenCustom)
 {
     auto* preset = dynamic_cast<juce::AudioParameterChoice*> (&parameter ("preset"));
     ASSERT_NE (preset, nullptr);
-    const juce::StringArray expected { "Default",        "Mastering Glue", "Transparent Peak", "Loud Master", "Bass Safe",
-                                       "Dense Bus",      "Mastering Silk", "Acoustic",         "Classical",   "Vocal",
-                                       "Brickwall Clear", "Immersive Bus", "Custom" };
+    const juce::StringArray expected{ "Default",   "Mastering Glue", "Transparent Peak", "Loud Master",
+                                      "Bass Safe", "Dense Bus",      "Mastering Silk",   "Acoustic",
+                                      "Classical", "Vocal",          "Brickwall Clear",  "Immersive Bus",
+                                      "Custom" };
     EXPECT_EQ (preset->choices, expected);
 }
 
@@ -276,7 +282,7 @@ TEST (FormatWithUnit, writesDecimalsThenASpaceAndTheUnit)
         const char* expected;
     } cases[] = {
         { "Hz", 0, 250.0f, "250 Hz" }, { "%", 0, 20.5f, "20.5 %" },    { "", 2, 1.2f, "1.20" },
-        { ":1", 2, 1.5f, "1.50 :1" }, { "dB", 1, -0.04f, "-0.0 dB" }, { "dBFS", 2, -0.1f, "-0.10 dBFS" },
+        { ":1", 2, 1.5f, "1.50 :1" },  { "dB", 1, -0.04f, "-0.0 dB" }, { "dBFS", 2, -0.1f, "-0.10 dBFS" },
     };
 
     for (const auto& c : cases)

@@ -20,8 +20,12 @@ juce::AudioBuffer<float> rampBuffer (int channels, int samples)
 TEST (ProcessorAudio, ReportsTheLatencyFromPrepareToPlay)
 {
     VelmoraCorvaneProcessor processor;
-    struct Case { double fs; int latency; };
-    for (auto c : { Case { 48000.0, 224 }, Case { 44100.0, 216 }, Case { 96000.0, 320 }, Case { 192000.0, 512 } })
+    struct Case
+    {
+        double fs;
+        int latency;
+    };
+    for (auto c : { Case{ 48000.0, 224 }, Case{ 44100.0, 216 }, Case{ 96000.0, 320 }, Case{ 192000.0, 512 } })
     {
         processor.prepareToPlay (c.fs, 512);
         EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.fs;

@@ -95,7 +95,8 @@ void runSession (juce::int64 seed, int numBlocks, Tally& tally)
         s.processor.processBlock (buffer, midi);
 
         const int latency = s.processor.getLatencySamples();
-        const auto delayedInput = [&] (int c, int i) {
+        const auto delayedInput = [&] (int c, int i)
+        {
             const auto index = (long) start + i - latency;
             return index < 0 ? 0.0f : s.input[c][(size_t) index];
         };
@@ -112,8 +113,8 @@ void runSession (juce::int64 seed, int numBlocks, Tally& tally)
                 if (clipped)
                     ASSERT_LE (std::abs (y), ceiling) << "seed " << seed << " block " << b << " at " << s.rate;
                 if (bypass && ! levelMatch)
-                    ASSERT_TRUE (sameSample (y, dry))
-                        << "seed " << seed << " block " << b << " ch " << c << " sample " << i << ": " << y << " vs " << dry;
+                    ASSERT_TRUE (sameSample (y, dry)) << "seed " << seed << " block " << b << " ch " << c << " sample "
+                                                      << i << ": " << y << " vs " << dry;
                 if (bypass && levelMatch && std::isfinite (dry) && std::abs (dry) > 1.0e-3f)
                 {
                     if (! gainKnown)

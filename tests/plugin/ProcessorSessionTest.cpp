@@ -19,7 +19,8 @@ std::vector<double> envelopeDb (const std::vector<float>& x, int period)
 {
     std::vector<double> levels;
     for (size_t start = 0; start + (size_t) period <= x.size(); start += (size_t) period)
-        levels.push_back (dsptest::gainToDb (std::max (1.0e-9f, dsptest::peakOf ({ x.begin() + (long) start, x.begin() + (long) (start + (size_t) period) }))));
+        levels.push_back (dsptest::gainToDb (std::max (
+            1.0e-9f, dsptest::peakOf ({ x.begin() + (long) start, x.begin() + (long) (start + (size_t) period) }))));
     return levels;
 }
 } // namespace
@@ -35,11 +36,10 @@ TEST (ProcessorSession, AParameterJumpMovesTheLevelByNoMoreThanItAsks)
         float from, to;
     };
     const Case cases[] = {
-        { "compThreshold", -24.0f, -10.0f }, { "compThreshold", -10.0f, -24.0f },
-        { "limOutput", 0.0f, -6.0f },        { "limOutput", -6.0f, 0.0f },
-        { "limCeiling", -1.0f, -6.0f },      { "limCeiling", -6.0f, -1.0f },
+        { "compThreshold", -24.0f, -10.0f }, { "compThreshold", -10.0f, -24.0f }, { "limOutput", 0.0f, -6.0f },
+        { "limOutput", -6.0f, 0.0f },        { "limCeiling", -1.0f, -6.0f },      { "limCeiling", -6.0f, -1.0f },
     };
-    constexpr int kPeriod = 48; // 1 kHz at 48 kHz
+    constexpr int kPeriod = 48;                    // 1 kHz at 48 kHz
     constexpr int kSettle = 98304, kAfter = 98304; // whole blocks of either size, whole periods
     constexpr double kTolerance = 0.05; // dB: the limiter's release and the detector's ripple on a steady sine
     for (int block : { 32, 4096 })
@@ -54,11 +54,13 @@ TEST (ProcessorSession, AParameterJumpMovesTheLevelByNoMoreThanItAsks)
             auto left = dsptest::sine (kSettle + kAfter, 1000.0, kRate, dsptest::dbToGain (3.0));
             auto right = left;
             int processed = 0;
-            driver::processInBlocks (p, left, right, block, [&] {
-                processed += block;
-                if (processed == kSettle)
-                    driver::setParameter (p, c.id, c.to);
-            });
+            driver::processInBlocks (p, left, right, block,
+                                     [&]
+                                     {
+                                         processed += block;
+                                         if (processed == kSettle)
+                                             driver::setParameter (p, c.id, c.to);
+                                     });
             ASSERT_EQ (kSettle % block, 0);
 
             const auto levels = envelopeDb (left, kPeriod);
@@ -77,12 +79,13 @@ TEST (ProcessorSession, AParameterJumpMovesTheLevelByNoMoreThanItAsks)
 TEST (ProcessorSession, PreparedAgainAtAnotherRateItIsLikeAFreshInstance)
 {
     constexpr int kBlock = 512;
-    const auto setUp = [] (VelmoraCorvaneProcessor& p) {
+    const auto setUp = [] (VelmoraCorvaneProcessor& p)
+    {
         driver::setParameter (p, "alOn", 1.0f);
         driver::setParameter (p, "levelMatch", 1.0f);
         driver::setParameter (p, "autoHandoff", 1.0f);
     };
-    for (const auto& [first, second] : { std::pair { 44100.0, 96000.0 }, { 96000.0, 48000.0 }, { 48000.0, 44100.0 } })
+    for (const auto& [first, second] : { std::pair{ 44100.0, 96000.0 }, { 96000.0, 48000.0 }, { 48000.0, 44100.0 } })
     {
         SCOPED_TRACE (std::to_string ((int) first) + " Hz, then " + std::to_string ((int) second) + " Hz");
         VelmoraCorvaneProcessor moved, fresh;
@@ -95,10 +98,12 @@ TEST (ProcessorSession, PreparedAgainAtAnotherRateItIsLikeAFreshInstance)
         std::vector<float> l (before.getReadPointer (0), before.getReadPointer (0) + before.getNumSamples());
         std::vector<float> r (before.getReadPointer (1), before.getReadPointer (1) + before.getNumSamples());
         int blocks = 0;
-        driver::processInBlocks (moved, l, r, kBlock, [&] {
-            if (++blocks == 100)
-                driver::setParameter (moved, "bypass", 1.0f);
-        });
+        driver::processInBlocks (moved, l, r, kBlock,
+                                 [&]
+                                 {
+                                     if (++blocks == 100)
+                                         driver::setParameter (moved, "bypass", 1.0f);
+                                 });
         driver::setParameter (moved, "bypass", 0.0f);
 
         moved.prepareToPlay (second, kBlock);

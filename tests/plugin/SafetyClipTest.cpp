@@ -60,8 +60,8 @@ double amplitudeFor (const EngineSettings& s, double reductionDb)
 
 struct SineRun
 {
-    std::vector<float> output; // left channel, the measured second
-    float limGrDb = 0.0f;      // at the end
+    std::vector<float> output;  // left channel, the measured second
+    float limGrDb = 0.0f;       // at the end
     float largestClipDb = 0.0f; // the largest safety-clip reading over the measured second
 };
 
@@ -72,11 +72,13 @@ SineRun runSine (VelmoraCorvaneProcessor& p, double frequency, double amplitude)
     auto right = left;
     SineRun run;
     int processed = 0;
-    driver::processInBlocks (p, left, right, kBlock, [&] {
-        processed += kBlock;
-        if (processed > kSettleSamples)
-            run.largestClipDb = std::max (run.largestClipDb, p.telemetry.load().safetyClipDb);
-    });
+    driver::processInBlocks (p, left, right, kBlock,
+                             [&]
+                             {
+                                 processed += kBlock;
+                                 if (processed > kSettleSamples)
+                                     run.largestClipDb = std::max (run.largestClipDb, p.telemetry.load().safetyClipDb);
+                             });
     run.output.assign (left.begin() + kSettleSamples, left.end());
     run.limGrDb = p.telemetry.load().limGrDb;
     return run;
@@ -146,7 +148,8 @@ TEST (SafetyClip, LeavesAudioTheLimiterHandlesUntouched)
 
             const double thdOn = thdPlusNoiseDb (on.output, c.frequency);
             const double thdOff = thdPlusNoiseDb (off.output, c.frequency);
-            EXPECT_LE (thdOn, std::max (thdOff, kRoundingFloorDb) + 3.0) << where << ": THD+N clip on " << thdOn << " dB, off " << thdOff;
+            EXPECT_LE (thdOn, std::max (thdOff, kRoundingFloorDb) + 3.0)
+                << where << ": THD+N clip on " << thdOn << " dB, off " << thdOff;
             EXPECT_LT (on.largestClipDb, 0.005f) << where;
             if (c.frequency > 5000.0)
                 EXPECT_LT (largestFoldedProductDb (on.output, c.frequency), -120.0) << where;

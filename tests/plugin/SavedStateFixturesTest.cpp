@@ -33,8 +33,9 @@ void moveEveryParameter (VelmoraCorvaneProcessor& p)
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         const float d = ranged->getDefaultValue();
         const int steps = ranged->getNumSteps();
-        float value = steps >= 2 && steps <= 16 ? (d < 0.5f ? d + 1.0f / float (steps - 1) : d - 1.0f / float (steps - 1))
-                                                : (d < 0.5f ? d + 0.33f : d - 0.33f);
+        float value = steps >= 2 && steps <= 16
+                          ? (d < 0.5f ? d + 1.0f / float (steps - 1) : d - 1.0f / float (steps - 1))
+                          : (d < 0.5f ? d + 0.33f : d - 0.33f);
         if (ranged->paramID == "preset")
             value = ranged->convertTo0to1 ((float) kNumFactoryPresets);
         ranged->setValueNotifyingHost (value);
@@ -123,7 +124,9 @@ juce::String firstDifference (const juce::var& expected, const juce::var& actual
         if (other == nullptr || other->getProperties().size() != object->getProperties().size())
             return path + ": a different set of entries";
         for (const auto& property : object->getProperties())
-            if (auto d = firstDifference (property.value, other->getProperty (property.name), path + "/" + property.name.toString()); d.isNotEmpty())
+            if (auto d = firstDifference (property.value, other->getProperty (property.name),
+                                          path + "/" + property.name.toString());
+                d.isNotEmpty())
                 return d;
         return {};
     }
@@ -132,14 +135,17 @@ juce::String firstDifference (const juce::var& expected, const juce::var& actual
         if (actual.getArray() == nullptr || actual.getArray()->size() != array->size())
             return path + ": a different number of entries";
         for (int i = 0; i < array->size(); ++i)
-            if (auto d = firstDifference ((*array)[i], (*actual.getArray())[i], path + "/" + juce::String (i)); d.isNotEmpty())
+            if (auto d = firstDifference ((*array)[i], (*actual.getArray())[i], path + "/" + juce::String (i));
+                d.isNotEmpty())
                 return d;
         return {};
     }
     if (expected.isBool() || actual.isBool())
-        return (bool) expected == (bool) actual ? juce::String() : path + ": " + expected.toString() + " vs " + actual.toString();
-    return std::abs ((double) expected - (double) actual) <= tolerance ? juce::String()
-                                                                       : path + ": " + expected.toString() + " vs " + actual.toString();
+        return (bool) expected == (bool) actual ? juce::String()
+                                                : path + ": " + expected.toString() + " vs " + actual.toString();
+    return std::abs ((double) expected - (double) actual) <= tolerance
+               ? juce::String()
+               : path + ": " + expected.toString() + " vs " + actual.toString();
 }
 } // namespace
 

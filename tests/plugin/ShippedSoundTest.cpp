@@ -49,18 +49,10 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
         int preset;
         std::uint64_t hash;
     } expected[] = {
-        { -1, 0xd3c4d82bced96750ull },
-        { 0, 0xd3c4d82bced96750ull },
-        { 1, 0x0586d3112c4e83e9ull },
-        { 2, 0x7b67b02d027583c8ull },
-        { 3, 0xcfb64fa3e3e93665ull },
-        { 4, 0x92f02e137804ceaaull },
-        { 5, 0x6af986447d9edfbdull },
-        { 6, 0xb6d78c980d062e03ull },
-        { 7, 0xe55a299213512a22ull },
-        { 8, 0x9feac8c6737bc729ull },
-        { 9, 0x1263c20955ac8c5dull },
-        { 10, 0x28226ce3177c2016ull },
+        { -1, 0xd3c4d82bced96750ull }, { 0, 0xd3c4d82bced96750ull }, { 1, 0x0586d3112c4e83e9ull },
+        { 2, 0x7b67b02d027583c8ull },  { 3, 0xcfb64fa3e3e93665ull }, { 4, 0x92f02e137804ceaaull },
+        { 5, 0x6af986447d9edfbdull },  { 6, 0xb6d78c980d062e03ull }, { 7, 0xe55a299213512a22ull },
+        { 8, 0x9feac8c6737bc729ull },  { 9, 0x1263c20955ac8c5dull }, { 10, 0x28226ce3177c2016ull },
         { 11, 0x9cf4cd130cc57d01ull },
     };
     static_assert (std::size (expected) == kNumFactoryPresets + 1);
@@ -68,6 +60,7 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
     for (const auto& e : expected)
     {
         const auto hash = renderHash (e.preset);
-        EXPECT_EQ (outputhash::hex (hash), outputhash::hex (e.hash)) << (e.preset < 0 ? "defaults" : factoryPresetName (e.preset));
+        EXPECT_EQ (outputhash::hex (hash), outputhash::hex (e.hash))
+            << (e.preset < 0 ? "defaults" : factoryPresetName (e.preset));
     }
 }

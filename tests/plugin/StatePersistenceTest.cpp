@@ -20,7 +20,10 @@ juce::MemoryBlock wrapRaw (int declaredLength, const char* text)
     return out.getMemoryBlock();
 }
 
-const juce::XmlElement* abOf (const juce::XmlElement& root) { return root.getChildByName ("AB"); }
+const juce::XmlElement* abOf (const juce::XmlElement& root)
+{
+    return root.getChildByName ("AB");
+}
 
 // A processor moved away from its defaults on both slots, with the detail view open.
 void makeNonDefault (VelmoraCorvaneProcessor& p)
@@ -176,7 +179,6 @@ TEST (StatePersistence, dataThatIsNotOurStateChangesNothing)
     juce::MemoryBlock noise (4096);
     random.fillBitsRandomly (noise.getData(), noise.getSize());
 
-
     const struct
     {
         const char* what;
@@ -302,7 +304,9 @@ TEST (StatePersistence, olderAndForeignAbShapes)
         SCOPED_TRACE ("one SLOT only: the other slot keeps what it held");
         auto p = prepared();
         const float kneeB = kneeOf (p->abSlots, 1);
-        restore (*p, wrap ("<PARAMETERS><AB active=\"1\"><SLOT index=\"0\" valid=\"1\" compKnee=\"0.75\"/></AB></PARAMETERS>"));
+        restore (
+            *p,
+            wrap ("<PARAMETERS><AB active=\"1\"><SLOT index=\"0\" valid=\"1\" compKnee=\"0.75\"/></AB></PARAMETERS>"));
         EXPECT_EQ (p->abSlots.getActiveSlot(), 1);
         EXPECT_FLOAT_EQ (kneeOf (p->abSlots, 0), 0.75f);
         EXPECT_TRUE (p->abSlots.isSlotValid (1));
@@ -312,8 +316,11 @@ TEST (StatePersistence, olderAndForeignAbShapes)
     {
         SCOPED_TRACE ("two SLOTs of one index: the later wins; out-of-range indices clamp");
         auto p = prepared();
-        restore (*p, wrap ("<PARAMETERS><AB active=\"-4\"><SLOT index=\"9\" valid=\"1\" compKnee=\"0.1\"/>"
-                           "<SLOT index=\"1\" valid=\"1\" compKnee=\"0.2\"/><OTHER index=\"-2\" valid=\"0\"/></AB></PARAMETERS>"));
+        restore (
+            *p,
+            wrap (
+                "<PARAMETERS><AB active=\"-4\"><SLOT index=\"9\" valid=\"1\" compKnee=\"0.1\"/>"
+                "<SLOT index=\"1\" valid=\"1\" compKnee=\"0.2\"/><OTHER index=\"-2\" valid=\"0\"/></AB></PARAMETERS>"));
         EXPECT_EQ (p->abSlots.getActiveSlot(), 0);
         EXPECT_FLOAT_EQ (kneeOf (p->abSlots, 1), 0.2f);
         EXPECT_TRUE (p->abSlots.isSlotValid (0)); // the capture after the restore
@@ -333,8 +340,10 @@ TEST (StatePersistence, olderAndForeignAbShapes)
 TEST (StatePersistence, attributesNamedTwiceReopenAsRestored)
 {
     VelmoraCorvaneProcessor p;
-    restore (p, wrap ("<PARAMETERS><PARAM id=\"limAttack\" value=\"2\" value=\"5\"/>"
-                      "<AB active=\"0\"><SLOT index=\"1\" valid=\"1\" compKnee=\"0.5\" compKnee=\"0.25\"/></AB></PARAMETERS>"));
+    restore (
+        p,
+        wrap ("<PARAMETERS><PARAM id=\"limAttack\" value=\"2\" value=\"5\"/>"
+              "<AB active=\"0\"><SLOT index=\"1\" valid=\"1\" compKnee=\"0.5\" compKnee=\"0.25\"/></AB></PARAMETERS>"));
     EXPECT_FLOAT_EQ (plain (p, "limAttack"), 2.0f);
 
     VelmoraCorvaneProcessor reopened;

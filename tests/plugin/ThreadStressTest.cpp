@@ -25,44 +25,46 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     auto* corvaneEditor = dynamic_cast<VelmoraCorvaneEditor*> (editor.get());
     ASSERT_NE (corvaneEditor, nullptr);
 
-    std::atomic<bool> stop { false };
-    std::atomic<long> blocks { 0 }, ceilingBlocks { 0 }, badBlocks { 0 };
-    std::thread audio ([&] {
-        juce::Random random (7);
-        hostsim::RandomAutomation automation (processor, random);
-        hostsim::TortureProgramme programme (random);
-        juce::AudioBuffer<float> storage (2, 1024);
-        juce::MidiBuffer midi;
-        while (! stop.load())
+    std::atomic<bool> stop{ false };
+    std::atomic<long> blocks{ 0 }, ceilingBlocks{ 0 }, badBlocks{ 0 };
+    std::thread audio (
+        [&]
         {
-            if (random.nextInt (8) == 0)
+            juce::Random random (7);
+            hostsim::RandomAutomation automation (processor, random);
+            hostsim::TortureProgramme programme (random);
+            juce::AudioBuffer<float> storage (2, 1024);
+            juce::MidiBuffer midi;
+            while (! stop.load())
             {
-                automation.moveAll (0.0f); // "preset" is the message thread's here
-                automation.biasTowardsTheCeiling();
+                if (random.nextInt (8) == 0)
+                {
+                    automation.moveAll (0.0f); // "preset" is the message thread's here
+                    automation.biasTowardsTheCeiling();
+                }
+                const int n = hostsim::randomBlockSize (random, 1024);
+                programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
+                juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, 0, n);
+                // A/B switches and presets may change the settings during the block: the ceiling is checked only
+                // where it held before and after, against the higher of the two.
+                const float before = automation.ceilingInForce();
+                processor.processBlock (block, midi);
+                const float ceiling = std::max (before, automation.ceilingInForce());
+                if (std::isfinite (ceiling))
+                {
+                    ceilingBlocks.fetch_add (1);
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < n; ++i)
+                            if (! (std::abs (block.getSample (c, i)) <= ceiling))
+                            {
+                                badBlocks.fetch_add (1);
+                                c = 2;
+                                break;
+                            }
+                }
+                blocks.fetch_add (1);
             }
-            const int n = hostsim::randomBlockSize (random, 1024);
-            programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
-            juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, 0, n);
-            // A/B switches and presets may change the settings during the block: the ceiling is checked only
-            // where it held before and after, against the higher of the two.
-            const float before = automation.ceilingInForce();
-            processor.processBlock (block, midi);
-            const float ceiling = std::max (before, automation.ceilingInForce());
-            if (std::isfinite (ceiling))
-            {
-                ceilingBlocks.fetch_add (1);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < n; ++i)
-                        if (! (std::abs (block.getSample (c, i)) <= ceiling))
-                        {
-                            badBlocks.fetch_add (1);
-                            c = 2;
-                            break;
-                        }
-            }
-            blocks.fetch_add (1);
-        }
-    });
+        });
 
     juce::Random random (8);
     auto* preset = processor.parameters.getParameter ("preset");
@@ -79,19 +81,21 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
         }
         switch (round % 8)
         {
-            case 0: processor.abSlots.selectSlot (processor.parameters, 1); break;
-            case 1: processor.abSlots.copyActiveToOther (processor.parameters); break;
-            case 2: preset->setValueNotifyingHost (preset->convertTo0to1 ((float) random.nextInt (kNumFactoryPresets + 1))); break;
-            case 3: processor.resetClipLatches(); break;
-            case 4: processor.requestIntegratedReset(); break;
-            case 5: processor.abSlots.selectSlot (processor.parameters, 0); break;
-            case 6: processor.timerCallback(); break;
-            default:
-            {
-                juce::MemoryBlock state;
-                processor.getStateInformation (state);
-                processor.setStateInformation (state.getData(), (int) state.getSize());
-            }
+        case 0: processor.abSlots.selectSlot (processor.parameters, 1); break;
+        case 1: processor.abSlots.copyActiveToOther (processor.parameters); break;
+        case 2:
+            preset->setValueNotifyingHost (preset->convertTo0to1 ((float) random.nextInt (kNumFactoryPresets + 1)));
+            break;
+        case 3: processor.resetClipLatches(); break;
+        case 4: processor.requestIntegratedReset(); break;
+        case 5: processor.abSlots.selectSlot (processor.parameters, 0); break;
+        case 6: processor.timerCallback(); break;
+        default:
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
         }
     }
 

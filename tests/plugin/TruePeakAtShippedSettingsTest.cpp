@@ -39,13 +39,13 @@ enum Kind
 struct Setting
 {
     std::string name;
-    int preset;        // -1: the plug-in as constructed
-    bool fourTimes;    // the defaults with True Peak at 4x
+    int preset;     // -1: the plug-in as constructed
+    bool fourTimes; // the defaults with True Peak at 4x
 };
 
 std::vector<Setting> shippedSettings()
 {
-    std::vector<Setting> settings { { "Default settings", -1, false }, { "Default settings", -1, true } };
+    std::vector<Setting> settings{ { "Default settings", -1, false }, { "Default settings", -1, true } };
     for (int i = 0; i < kNumFactoryPresets; ++i)
         settings.push_back ({ factoryPresetName (i), i, false });
     return settings;
@@ -57,7 +57,9 @@ std::vector<Setting> shippedSettings()
 // noise with no bass (+3.7, the lowest crest).
 std::vector<torture::ProgrammeShape> loudProgrammes()
 {
-    const auto shape = [] (const char* name, double seconds, double hitPeriod, double noise, double bass, double hits, double click = 0.5) {
+    const auto shape = [] (const char* name, double seconds, double hitPeriod, double noise, double bass, double hits,
+                           double click = 0.5)
+    {
         torture::ProgrammeShape s;
         s.name = name;
         s.seconds = seconds;
@@ -92,8 +94,10 @@ std::vector<Signal> signalsAt (double fs)
         if (s.name.rfind ("sine", 0) == 0)
             signals.push_back ({ sines, std::move (s) });
     const auto demo = makeDemoProgramme (fs, 10.0);
-    signals.push_back ({ programme, { "demo programme", { demo.getReadPointer (0), demo.getReadPointer (0) + demo.getNumSamples() },
-                                                      { demo.getReadPointer (1), demo.getReadPointer (1) + demo.getNumSamples() } } });
+    signals.push_back ({ programme,
+                         { "demo programme",
+                           { demo.getReadPointer (0), demo.getReadPointer (0) + demo.getNumSamples() },
+                           { demo.getReadPointer (1), demo.getReadPointer (1) + demo.getNumSamples() } } });
     for (const auto& shape : loudProgrammes())
         signals.push_back ({ programme, torture::loudProgramme (fs, shape) });
     return signals;
@@ -133,7 +137,8 @@ std::map<std::string, std::array<double, numKinds>> readmeFigures()
         std::vector<std::string> cells;
         std::stringstream row (line.substr (2));
         for (std::string cell; std::getline (row, cell, '|');)
-            cells.push_back (cell.substr (cell.find_first_not_of (' '), cell.find_last_not_of (' ') - cell.find_first_not_of (' ') + 1));
+            cells.push_back (cell.substr (cell.find_first_not_of (' '),
+                                          cell.find_last_not_of (' ') - cell.find_first_not_of (' ') + 1));
         if (cells.size() == 4 && (cells[2][0] == '+' || cells[2][0] == '-'))
             figures[cells[0] + " | " + cells[1]] = { std::stod (cells[2]), std::stod (cells[3]) };
     }
@@ -172,8 +177,9 @@ TEST (TruePeakAtShippedSettings, TheReadmeFiguresHoldOnEverySignal)
     std::ostringstream table;
     for (size_t i = 0; i < settings.size(); ++i)
     {
-        const int mode = settings[i].fourTimes ? 2 : settings[i].preset < 0 ? shipped::defaults().limTruePeak
-                                                                           : shipped::preset (settings[i].preset).limTruePeak;
+        const int mode = settings[i].fourTimes    ? 2
+                         : settings[i].preset < 0 ? shipped::defaults().limTruePeak
+                                                  : shipped::preset (settings[i].preset).limTruePeak;
         const auto name = rowName (settings[i], mode);
         table << "| " << name << " | " << figure (worst[i][sines]) << " | " << figure (worst[i][programme]) << " |\n";
         const auto row = stated.find (name);
@@ -187,8 +193,8 @@ TEST (TruePeakAtShippedSettings, TheReadmeFiguresHoldOnEverySignal)
             const double promised = row->second[(size_t) kind];
             EXPECT_LE (worst[i][(size_t) kind], promised) << name << ": " << where[i][(size_t) kind];
             EXPECT_GT (worst[i][(size_t) kind], promised - kFigureStep - kSlack)
-                << name << ": the README claims more overshoot than there is (worst " << worst[i][(size_t) kind] << " dB, "
-                << where[i][(size_t) kind] << ")";
+                << name << ": the README claims more overshoot than there is (worst " << worst[i][(size_t) kind]
+                << " dB, " << where[i][(size_t) kind] << ")";
         }
     }
     if (HasFailure())

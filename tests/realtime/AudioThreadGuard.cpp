@@ -16,13 +16,13 @@
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void __libc_free (void*);
-void* __libc_memalign (size_t, size_t);
-void* __libc_valloc (size_t);
-void* __libc_pvalloc (size_t);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (size_t, size_t);
+    void* __libc_valloc (size_t);
+    void* __libc_pvalloc (size_t);
 }
 
 namespace
@@ -122,63 +122,69 @@ Counts disarm()
 // Allocation functions.
 extern "C"
 {
-void* malloc (size_t size)
-{
-    noteAllocation ("malloc");
-    return __libc_malloc (size);
+    void* malloc (size_t size)
+    {
+        noteAllocation ("malloc");
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation ("calloc");
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, size_t size)
+    {
+        noteAllocation ("realloc");
+        return __libc_realloc (p, size);
+    }
+
+    void free (void* p)
+    {
+        deallocation (p, "free");
+    }
+
+    void* memalign (size_t alignment, size_t size)
+    {
+        return alignedAllocation (alignment, size, "memalign");
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        return alignedAllocation (alignment, size, "aligned_alloc");
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        void* p = alignedAllocation (alignment, size, "posix_memalign");
+        if (p == nullptr)
+            return ENOMEM;
+        *result = p;
+        return 0;
+    }
+
+    void* valloc (size_t size)
+    {
+        noteAllocation ("valloc");
+        return __libc_valloc (size);
+    }
+
+    void* pvalloc (size_t size)
+    {
+        noteAllocation ("pvalloc");
+        return __libc_pvalloc (size);
+    }
 }
 
-void* calloc (size_t count, size_t size)
+void* operator new (size_t size)
 {
-    noteAllocation ("calloc");
-    return __libc_calloc (count, size);
+    return newAllocation (size, "operator new");
 }
-
-void* realloc (void* p, size_t size)
+void* operator new[] (size_t size)
 {
-    noteAllocation ("realloc");
-    return __libc_realloc (p, size);
+    return newAllocation (size, "operator new[]");
 }
-
-void free (void* p)
-{
-    deallocation (p, "free");
-}
-
-void* memalign (size_t alignment, size_t size)
-{
-    return alignedAllocation (alignment, size, "memalign");
-}
-
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    return alignedAllocation (alignment, size, "aligned_alloc");
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    void* p = alignedAllocation (alignment, size, "posix_memalign");
-    if (p == nullptr)
-        return ENOMEM;
-    *result = p;
-    return 0;
-}
-
-void* valloc (size_t size)
-{
-    noteAllocation ("valloc");
-    return __libc_valloc (size);
-}
-
-void* pvalloc (size_t size)
-{
-    noteAllocation ("pvalloc");
-    return __libc_pvalloc (size);
-}
-}
-
-void* operator new (size_t size) { return newAllocation (size, "operator new"); }
-void* operator new[] (size_t size) { return newAllocation (size, "operator new[]"); }
 void* operator new (size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation ("operator new (nothrow)");
@@ -189,25 +195,55 @@ void* operator new[] (size_t size, const std::nothrow_t&) noexcept
     noteAllocation ("operator new[] (nothrow)");
     return __libc_malloc (size == 0 ? 1 : size);
 }
-void* operator new (size_t size, std::align_val_t a) { return newAlignedAllocation (size, a, "operator new (aligned)"); }
-void* operator new[] (size_t size, std::align_val_t a) { return newAlignedAllocation (size, a, "operator new[] (aligned)"); }
+void* operator new (size_t size, std::align_val_t a)
+{
+    return newAlignedAllocation (size, a, "operator new (aligned)");
+}
+void* operator new[] (size_t size, std::align_val_t a)
+{
+    return newAlignedAllocation (size, a, "operator new[] (aligned)");
+}
 
-void operator delete (void* p) noexcept { deallocation (p, "operator delete"); }
-void operator delete[] (void* p) noexcept { deallocation (p, "operator delete[]"); }
-void operator delete (void* p, size_t) noexcept { deallocation (p, "operator delete"); }
-void operator delete[] (void* p, size_t) noexcept { deallocation (p, "operator delete[]"); }
-void operator delete (void* p, std::align_val_t) noexcept { deallocation (p, "operator delete (aligned)"); }
-void operator delete[] (void* p, std::align_val_t) noexcept { deallocation (p, "operator delete[] (aligned)"); }
-void operator delete (void* p, size_t, std::align_val_t) noexcept { deallocation (p, "operator delete (aligned)"); }
-void operator delete[] (void* p, size_t, std::align_val_t) noexcept { deallocation (p, "operator delete[] (aligned)"); }
+void operator delete (void* p) noexcept
+{
+    deallocation (p, "operator delete");
+}
+void operator delete[] (void* p) noexcept
+{
+    deallocation (p, "operator delete[]");
+}
+void operator delete (void* p, size_t) noexcept
+{
+    deallocation (p, "operator delete");
+}
+void operator delete[] (void* p, size_t) noexcept
+{
+    deallocation (p, "operator delete[]");
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    deallocation (p, "operator delete (aligned)");
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    deallocation (p, "operator delete[] (aligned)");
+}
+void operator delete (void* p, size_t, std::align_val_t) noexcept
+{
+    deallocation (p, "operator delete (aligned)");
+}
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept
+{
+    deallocation (p, "operator delete[] (aligned)");
+}
 
 // Blocking calls: counted, then passed on to the C library.
-#define GUARD_FORWARD(ret, name, params, args)                                                                   \
-    extern "C" ret name params                                                                                   \
-    {                                                                                                            \
-        static std::atomic<void*> real { nullptr };                                                              \
-        noteLock (#name);                                                                                        \
-        return next<ret (*) params> (real, #name) args;                                                          \
+#define GUARD_FORWARD(ret, name, params, args)                                                                         \
+    extern "C" ret name params                                                                                         \
+    {                                                                                                                  \
+        static std::atomic<void*> real{ nullptr };                                                                     \
+        noteLock (#name);                                                                                              \
+        return next<ret (*) params> (real, #name) args;                                                                \
     }
 
 GUARD_FORWARD (int, pthread_mutex_lock, (pthread_mutex_t * m), (m))

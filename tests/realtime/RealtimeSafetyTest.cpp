@@ -34,7 +34,7 @@ struct Finding
 // Keeps the compiler from removing an allocation whose result is never used.
 void escape (void* p)
 {
-    asm volatile ("" : : "g"(p) : "memory");
+    asm volatile("" : : "g"(p) : "memory");
 }
 
 // The host's audio thread: per block, random automation of every parameter and a random block of the torture
@@ -101,12 +101,14 @@ TEST (RealtimeSafety, TheGuardCountsAllocationsAndLocksOnTheArmedThreadOnly)
     {
         std::lock_guard<std::mutex> lock (mutex);
     }
-    std::thread other ([&] {
-        std::lock_guard<std::mutex> lock (mutex);
-        auto* q = new int (4);
-        escape (q);
-        delete q;
-    });
+    std::thread other (
+        [&]
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            auto* q = new int (4);
+            escape (q);
+            delete q;
+        });
     other.join(); // creating and joining the thread counts here too, at least as much as above
     const auto counts = audioguard::disarm();
     EXPECT_GE (counts.allocations, 4);
@@ -114,20 +116,26 @@ TEST (RealtimeSafety, TheGuardCountsAllocationsAndLocksOnTheArmedThreadOnly)
 
     // Another thread locks and allocates while this one is armed; it is started before and joined after, so
     // that only its own calls fall inside the armed span.
-    std::atomic<int> step { 0 };
-    std::thread busy ([&] {
-        while (step.load() == 0) {}
+    std::atomic<int> step{ 0 };
+    std::thread busy (
+        [&]
         {
-            std::lock_guard<std::mutex> lock (mutex);
-            auto* q = new int (5);
-            escape (q);
-            delete q;
-        }
-        step = 2;
-    });
+            while (step.load() == 0)
+            {
+            }
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                auto* q = new int (5);
+                escape (q);
+                delete q;
+            }
+            step = 2;
+        });
     audioguard::arm();
     step = 1;
-    while (step.load() != 2) {}
+    while (step.load() != 2)
+    {
+    }
     const auto whileOtherRuns = audioguard::disarm();
     busy.join();
     EXPECT_EQ (whileOtherRuns.locks, 0) << "another thread's calls must not count";
@@ -143,12 +151,14 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
     auto* corvaneEditor = dynamic_cast<VelmoraCorvaneEditor*> (editor.get());
     ASSERT_NE (corvaneEditor, nullptr);
 
-    std::atomic<bool> audioDone { false };
+    std::atomic<bool> audioDone{ false };
     Finding finding;
-    std::thread audio ([&] {
-        finding = runAudioThread (processor, blocksPerRate());
-        audioDone = true;
-    });
+    std::thread audio (
+        [&]
+        {
+            finding = runAudioThread (processor, blocksPerRate());
+            audioDone = true;
+        });
 
     // The message thread meanwhile: timers (preset watcher, editor refresh), refreshing and painting both
     // views, A/B, COPY, resets and the state calls.
@@ -162,17 +172,17 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
         auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         switch (tick++ % 6)
         {
-            case 0: processor.abSlots.selectSlot (processor.parameters, 1); break;
-            case 1: processor.resetClipLatches(); break;
-            case 2: processor.abSlots.copyActiveToOther (processor.parameters); break;
-            case 3: processor.requestIntegratedReset(); break;
-            case 4: processor.abSlots.selectSlot (processor.parameters, 0); break;
-            default:
-            {
-                juce::MemoryBlock state;
-                processor.getStateInformation (state);
-                processor.setStateInformation (state.getData(), (int) state.getSize());
-            }
+        case 0: processor.abSlots.selectSlot (processor.parameters, 1); break;
+        case 1: processor.resetClipLatches(); break;
+        case 2: processor.abSlots.copyActiveToOther (processor.parameters); break;
+        case 3: processor.requestIntegratedReset(); break;
+        case 4: processor.abSlots.selectSlot (processor.parameters, 0); break;
+        default:
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
         }
     }
     audio.join();

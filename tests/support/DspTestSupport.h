@@ -34,7 +34,7 @@ inline std::vector<float> noise (int length, unsigned seed, float amplitude = 1.
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> v ((std::size_t)length);
+    std::vector<float> v ((std::size_t) length);
     for (auto& x : v)
         x = dist (rng);
     return v;
@@ -50,7 +50,7 @@ inline Stereo stereoNoise (int length, unsigned seed, float amplitude = 1.0f)
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    Stereo s { std::vector<float> ((std::size_t)length), std::vector<float> ((std::size_t)length) };
+    Stereo s{ std::vector<float> ((std::size_t) length), std::vector<float> ((std::size_t) length) };
     for (std::size_t i = 0; i < s.left.size(); ++i)
     {
         s.left[i] = dist (rng);
@@ -78,9 +78,9 @@ struct Xorshift32
 inline std::vector<float> sine (int length, double frequency, double sampleRate, double amplitude, double phase = 0.0)
 {
     const double w = 2.0 * kPi * frequency / sampleRate;
-    std::vector<float> v ((std::size_t)length);
+    std::vector<float> v ((std::size_t) length);
     for (int i = 0; i < length; ++i)
-        v[(std::size_t)i] = float (amplitude * std::sin (w * double (i) + phase));
+        v[(std::size_t) i] = float (amplitude * std::sin (w * double (i) + phase));
     return v;
 }
 
@@ -109,7 +109,7 @@ std::pair<float, float> feedConstant (Stage& stage, float left, float right, int
         r = right;
         stage.processSample (l, r);
     }
-    return {l, r};
+    return { l, r };
 }
 
 // The engine's settings with every stage switched off: the chain is then its latency alone.
@@ -130,11 +130,10 @@ template <typename AfterBlock>
 void processInBlocks (DynamicsEngine& engine, const EngineSettings& settings, std::vector<float>& left,
                       std::vector<float>& right, int blockSize, AfterBlock afterBlock)
 {
-    const int length = (int)left.size();
+    const int length = (int) left.size();
     for (int start = 0; start < length; start += blockSize)
     {
-        engine.processBlock (settings, left.data() + start, right.data() + start,
-                             std::min (blockSize, length - start));
+        engine.processBlock (settings, left.data() + start, right.data() + start, std::min (blockSize, length - start));
         afterBlock();
     }
 }

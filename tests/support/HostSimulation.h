@@ -16,7 +16,7 @@ namespace hostsim
 // The sample rates a session may run at.
 inline const std::vector<double>& sampleRates()
 {
-    static const std::vector<double> rates { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    static const std::vector<double> rates{ 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
     return rates;
 }
 
@@ -79,7 +79,8 @@ public:
     {
         if (! random.nextBool())
             return false;
-        for (const auto& [id, value] : { std::pair { "limOn", 1.0f }, { "limSafeClip", 1.0f }, { "bypass", 0.0f }, { "deltaListen", 0.0f } })
+        for (const auto& [id, value] :
+             { std::pair{ "limOn", 1.0f }, { "limSafeClip", 1.0f }, { "bypass", 0.0f }, { "deltaListen", 0.0f } })
             set (id, value);
         return true;
     }
@@ -103,7 +104,16 @@ private:
 class TortureProgramme
 {
 public:
-    enum Kind { silence, dc, noise, burst24, denormals, nonFinite, numKinds };
+    enum Kind
+    {
+        silence,
+        dc,
+        noise,
+        burst24,
+        denormals,
+        nonFinite,
+        numKinds
+    };
 
     explicit TortureProgramme (juce::Random& randomToUse, double sampleRateToUse = 48000.0)
         : random (randomToUse), sampleRate (sampleRateToUse)
@@ -143,36 +153,36 @@ private:
     {
         switch (kind)
         {
-            case silence: return 0.0f;
-            case dc: return level[channel];
-            case noise: return random.nextFloat() * 2.0f - 1.0f;
-            case burst24:
-            {
-                // +24 dBFS tone bursts, 30 ms on and 20 ms off, with hard edges.
-                constexpr float kPlus24dB = 15.848932f;
-                if (channel == 0)
-                    phase += frequency / sampleRate;
-                const double t = std::fmod (phase / frequency, 0.05);
-                const float tone = (float) std::sin (2.0 * juce::MathConstants<double>::pi * phase + channel);
-                return t < 0.03 ? kPlus24dB * tone : 0.0f;
-            }
-            case denormals:
-            {
-                const float tiny = std::numeric_limits<float>::denorm_min() * float (1 + random.nextInt (1 << 20));
-                return random.nextBool() ? tiny : -tiny;
-            }
-            case nonFinite:
-            default:
-            {
-                const int pick = random.nextInt (64);
-                if (pick == 0)
-                    return std::numeric_limits<float>::quiet_NaN();
-                if (pick == 1)
-                    return std::numeric_limits<float>::infinity();
-                if (pick == 2)
-                    return -std::numeric_limits<float>::infinity();
-                return random.nextFloat() * 2.0f - 1.0f;
-            }
+        case silence: return 0.0f;
+        case dc: return level[channel];
+        case noise: return random.nextFloat() * 2.0f - 1.0f;
+        case burst24:
+        {
+            // +24 dBFS tone bursts, 30 ms on and 20 ms off, with hard edges.
+            constexpr float kPlus24dB = 15.848932f;
+            if (channel == 0)
+                phase += frequency / sampleRate;
+            const double t = std::fmod (phase / frequency, 0.05);
+            const float tone = (float) std::sin (2.0 * juce::MathConstants<double>::pi * phase + channel);
+            return t < 0.03 ? kPlus24dB * tone : 0.0f;
+        }
+        case denormals:
+        {
+            const float tiny = std::numeric_limits<float>::denorm_min() * float (1 + random.nextInt (1 << 20));
+            return random.nextBool() ? tiny : -tiny;
+        }
+        case nonFinite:
+        default:
+        {
+            const int pick = random.nextInt (64);
+            if (pick == 0)
+                return std::numeric_limits<float>::quiet_NaN();
+            if (pick == 1)
+                return std::numeric_limits<float>::infinity();
+            if (pick == 2)
+                return -std::numeric_limits<float>::infinity();
+            return random.nextFloat() * 2.0f - 1.0f;
+        }
         }
     }
 
@@ -180,7 +190,7 @@ private:
     double sampleRate;
     Kind kind = silence;
     int remaining = 0;
-    float level[2] {};
+    float level[2]{};
     double phase = 0.0, frequency = 100.0;
 };
 } // namespace hostsim

@@ -23,8 +23,8 @@ inline void setParameter (VelmoraCorvaneProcessor& p, const char* id, float plai
 // Processes a stereo signal in place in blocks of `blockSize` (the last one shorter), calling `afterBlock()`
 // after each block.
 template <typename AfterBlock>
-void processInBlocks (VelmoraCorvaneProcessor& p, std::vector<float>& left, std::vector<float>& right,
-                      int blockSize, AfterBlock afterBlock)
+void processInBlocks (VelmoraCorvaneProcessor& p, std::vector<float>& left, std::vector<float>& right, int blockSize,
+                      AfterBlock afterBlock)
 {
     juce::MidiBuffer midi;
     const int length = (int) left.size();

@@ -34,7 +34,7 @@ struct NamedSettings
 // "Default settings" first, then the twelve factory presets by name.
 inline std::vector<NamedSettings> defaultsAndPresets()
 {
-    std::vector<NamedSettings> all { { "Default settings", defaults() } };
+    std::vector<NamedSettings> all{ { "Default settings", defaults() } };
     for (int i = 0; i < kNumFactoryPresets; ++i)
         all.push_back ({ factoryPresetName (i), preset (i) });
     return all;

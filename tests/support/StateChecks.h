@@ -21,7 +21,7 @@ struct Snapshot
 {
     std::vector<float> values;
     std::vector<std::pair<juce::String, float>> slots[2];
-    bool valid[2] {};
+    bool valid[2]{};
     int active = 0;
     bool uiExpanded = false;
     int lastPresetIndex = 0;
@@ -43,8 +43,8 @@ struct Snapshot
     bool operator== (const Snapshot& o) const
     {
         return values == o.values && slots[0] == o.slots[0] && slots[1] == o.slots[1] && valid[0] == o.valid[0]
-            && valid[1] == o.valid[1] && active == o.active && uiExpanded == o.uiExpanded
-            && lastPresetIndex == o.lastPresetIndex;
+               && valid[1] == o.valid[1] && active == o.active && uiExpanded == o.uiExpanded
+               && lastPresetIndex == o.lastPresetIndex;
     }
 
     // The first difference from another snapshot, for a failure report.
@@ -52,15 +52,16 @@ struct Snapshot
     {
         for (size_t i = 0; i < values.size() && i < o.values.size(); ++i)
             if (values[i] != o.values[i])
-                return "parameter " + std::to_string (i) + ": " + std::to_string (values[i]) + " vs " + std::to_string (o.values[i]);
+                return "parameter " + std::to_string (i) + ": " + std::to_string (values[i]) + " vs "
+                       + std::to_string (o.values[i]);
         for (int s = 0; s < 2; ++s)
             if (slots[s] != o.slots[s] || valid[s] != o.valid[s])
                 return "slot " + std::to_string (s) + " differs (" + std::to_string (slots[s].size()) + " vs "
-                     + std::to_string (o.slots[s].size()) + " entries, valid " + std::to_string (valid[s]) + " vs "
-                     + std::to_string (o.valid[s]) + ")";
+                       + std::to_string (o.slots[s].size()) + " entries, valid " + std::to_string (valid[s]) + " vs "
+                       + std::to_string (o.valid[s]) + ")";
         return "active " + std::to_string (active) + " vs " + std::to_string (o.active) + ", uiExpanded "
-             + std::to_string (uiExpanded) + " vs " + std::to_string (o.uiExpanded) + ", lastPresetIndex "
-             + std::to_string (lastPresetIndex) + " vs " + std::to_string (o.lastPresetIndex);
+               + std::to_string (uiExpanded) + " vs " + std::to_string (o.uiExpanded) + ", lastPresetIndex "
+               + std::to_string (lastPresetIndex) + " vs " + std::to_string (o.lastPresetIndex);
     }
 };
 
@@ -108,7 +109,8 @@ std::string outOfRange (Host& host, bool justRestored)
 template <typename Host>
 juce::MemoryBlock makeBaseline (Host& host)
 {
-    const auto set = [&host] (const char* id, float normalised) { host.parameters.getParameter (id)->setValueNotifyingHost (normalised); };
+    const auto set = [&host] (const char* id, float normalised)
+    { host.parameters.getParameter (id)->setValueNotifyingHost (normalised); };
     set ("compThreshold", 0.8f);
     set ("preset", 1.0f);
     host.abSlots.selectSlot (host.parameters, 1);
@@ -123,7 +125,8 @@ juce::MemoryBlock makeBaseline (Host& host)
 template <typename Host>
 std::string checkRestore (Host& host, Host& other, const juce::MemoryBlock& baseline, const void* data, int size)
 {
-    const auto reset = [&baseline] (Host& h) {
+    const auto reset = [&baseline] (Host& h)
+    {
         h.setStateInformation (baseline.getData(), (int) baseline.getSize());
         h.lastPresetIndex = 7; // a value no restore of the baseline gives, so a stray write shows
     };
@@ -134,7 +137,8 @@ std::string checkRestore (Host& host, Host& other, const juce::MemoryBlock& base
     if (! looksLikeOurState (data, size))
     {
         const Snapshot after (host);
-        return after == before ? std::string() : "data that is not a saved state changed the state: " + before.differenceFrom (after);
+        return after == before ? std::string()
+                               : "data that is not a saved state changed the state: " + before.differenceFrom (after);
     }
 
     if (auto problem = outOfRange (host, true); ! problem.empty())

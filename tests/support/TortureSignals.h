@@ -28,15 +28,16 @@ inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
     const auto n = (size_t) std::lround (seconds * fs);
     std::vector<Signal> set;
 
-    const auto sine = [&] (std::string name, double frequency, double amplitude, double phaseDeg, double rightPhaseDeg) {
+    const auto sine = [&] (std::string name, double frequency, double amplitude, double phaseDeg, double rightPhaseDeg)
+    {
         set.push_back ({ std::move (name), dsptest::sine ((int) n, frequency, fs, amplitude, phaseDeg * pi / 180.0),
                          dsptest::sine ((int) n, frequency, fs, amplitude, rightPhaseDeg * pi / 180.0) });
     };
 
     {
         // +6 dBFS peak white noise, independent channels.
-        Signal s { "noise +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
-        dsptest::Xorshift32 noise { 0x9e3779b9u };
+        Signal s{ "noise +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
+        dsptest::Xorshift32 noise{ 0x9e3779b9u };
         for (size_t i = 0; i < n; ++i)
         {
             s.left[i] = float (2.0 * noise());
@@ -55,7 +56,7 @@ inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
 
     {
         // Exponential sweep 20 Hz to 20 kHz (or just below Nyquist) at +6 dBFS.
-        Signal s { "sweep +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
+        Signal s{ "sweep +6 dBFS", std::vector<float> (n), std::vector<float> (n) };
         const double f0 = 20.0, f1 = std::min (20000.0, 0.49 * fs);
         const double k = std::log (f1 / f0);
         double phase = 0.0;
@@ -70,7 +71,7 @@ inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
 
     {
         // +12 dBFS bass bursts: 40 Hz and 70 Hz, 60 ms on, 40 ms off, hard onsets.
-        Signal s { "bass bursts +12 dBFS", std::vector<float> (n), std::vector<float> (n) };
+        Signal s{ "bass bursts +12 dBFS", std::vector<float> (n), std::vector<float> (n) };
         const auto period = (size_t) std::lround (0.1 * fs), onLength = (size_t) std::lround (0.06 * fs);
         for (size_t i = 0; i < n; ++i)
         {
@@ -104,8 +105,8 @@ inline Signal loudProgramme (double fs, const ProgrammeShape& shape)
 {
     constexpr double pi = 3.14159265358979323846;
     const auto n = (size_t) std::lround (shape.seconds * fs);
-    Signal s { shape.name, std::vector<float> (n), std::vector<float> (n) };
-    dsptest::Xorshift32 noise { 0x2545f491u };
+    Signal s{ shape.name, std::vector<float> (n), std::vector<float> (n) };
+    dsptest::Xorshift32 noise{ 0x2545f491u };
     const auto hitPeriod = (size_t) std::lround (shape.hitPeriod * fs);
     const double hitLeft = 1.1 * shape.hitLevel, hitRight = 1.0 * shape.hitLevel;
     for (size_t i = 0; i < n; ++i)
@@ -116,7 +117,8 @@ inline Signal loudProgramme (double fs, const ProgrammeShape& shape)
         // 4 ms and decays over 60 ms, as a kick drum's does.
         const double hitPhase = 2.0 * pi * (50.0 * sinceHit + 70.0 * 0.03 * (1.0 - std::exp (-sinceHit / 0.03)));
         const double swell = sinceHit < 0.004 ? 0.5 - 0.5 * std::cos (pi * sinceHit / 0.004) : 1.0;
-        const double hit = swell * std::exp (-sinceHit / 0.06) * std::sin (hitPhase) + (sinceHit < 0.002 ? shape.clickLevel * noise() : 0.0);
+        const double hit = swell * std::exp (-sinceHit / 0.06) * std::sin (hitPhase)
+                           + (sinceHit < 0.002 ? shape.clickLevel * noise() : 0.0);
         const double tone = shape.toneLevel * std::sin (2.0 * pi * 55.0 * t);
         s.left[i] = float (shape.noiseLevel * noise() + tone + hitLeft * hit);
         s.right[i] = float (shape.noiseLevel * noise() + 0.9 * tone + hitRight * hit);

@@ -16,7 +16,7 @@ namespace
 struct KnobFixture : public ::testing::Test
 {
     uitest::ParameterHost host;
-    velui::Knob knob { host.tree, "limOutput", "Output", false }; // -10..10 dB, linear, default 0
+    velui::Knob knob{ host.tree, "limOutput", "Output", false }; // -10..10 dB, linear, default 0
     velui::Slider& slider = knob.getSlider();
 
     void SetUp() override { knob.setSize (76, 100); }
@@ -27,7 +27,8 @@ struct KnobFixture : public ::testing::Test
         const juce::Point<float> start (20.0f, 20.0f);
         const auto mods = [] (bool shift)
         {
-            return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (shift ? juce::ModifierKeys::shiftModifier : 0));
+            return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
+                                       | (shift ? juce::ModifierKeys::shiftModifier : 0));
         };
 
         slider.mouseDown (uitest::mouseEvent (slider, start, start, mods (steps.begin()->second)));
@@ -35,7 +36,8 @@ struct KnobFixture : public ::testing::Test
         for (const auto& [dx, shift] : steps)
             slider.mouseDrag (uitest::mouseEvent (slider, start.translated (dx, 0.0f), start, mods (shift)));
 
-        slider.mouseUp (uitest::mouseEvent (slider, start.translated ((steps.end() - 1)->first, 0.0f), start, mods (false)));
+        slider.mouseUp (
+            uitest::mouseEvent (slider, start.translated ((steps.end() - 1)->first, 0.0f), start, mods (false)));
     }
 };
 
@@ -73,19 +75,24 @@ TEST_F (KnobFixture, DoubleClickAndAltClickReturnToTheDefault)
     velui::Knob ratio (host.tree, "compRatio", "Ratio", false);
     ratio.setSize (76, 100);
     host.hostSet ("compRatio", 8.0f);
-    ratio.getSlider().mouseDoubleClick (uitest::mouseEvent (ratio.getSlider(), at, at, juce::ModifierKeys::leftButtonModifier, 2));
+    ratio.getSlider().mouseDoubleClick (
+        uitest::mouseEvent (ratio.getSlider(), at, at, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_NEAR (host.plainValue ("compRatio"), 1.5f, 1.0e-4f);
 }
 
 TEST_F (KnobFixture, ShiftDragMovesAtOneSixthOfTheRate)
 {
-    struct Case { std::initializer_list<std::pair<float, bool>> steps; float expected; };
+    struct Case
+    {
+        std::initializer_list<std::pair<float, bool>> steps;
+        float expected;
+    };
     const Case cases[] = {
-        { { { 22.0f, false } }, 2.0f },                     // 22 of 220 px: a tenth of 20 dB
-        { { { 22.0f, true } }, 0.3f },                      // 22 of 1320 px: 0.33 dB, on the 0.1 dB grid
-        { { { 132.0f, true } }, 2.0f },                     // six times the travel for the same change
-        { { { 66.0f, true }, { 66.0f, false } }, 6.0f },    // Shift released mid-drag: the next event uses 220 px
-        { { { 66.0f, false }, { 66.0f, true } }, 1.0f },    // Shift pressed mid-drag: the next event uses 1320 px
+        { { { 22.0f, false } }, 2.0f },                  // 22 of 220 px: a tenth of 20 dB
+        { { { 22.0f, true } }, 0.3f },                   // 22 of 1320 px: 0.33 dB, on the 0.1 dB grid
+        { { { 132.0f, true } }, 2.0f },                  // six times the travel for the same change
+        { { { 66.0f, true }, { 66.0f, false } }, 6.0f }, // Shift released mid-drag: the next event uses 220 px
+        { { { 66.0f, false }, { 66.0f, true } }, 1.0f }, // Shift pressed mid-drag: the next event uses 1320 px
     };
 
     for (const auto& c : cases)
@@ -221,7 +228,13 @@ TEST (HintBar, ButtonsSwitchLanguageAndGuideAndNameTheStateInEffect)
     bar.onChange = [&] { ++changes; };
     bar.setText ("Recall the A setting.", juce::String::fromUTF8 (u8"A の設定を呼び出します。"));
 
-    struct Step { juce::Button* press; const char* language; const char* guide; const char* shown; };
+    struct Step
+    {
+        juce::Button* press;
+        const char* language;
+        const char* guide;
+        const char* shown;
+    };
     const Step steps[] = {
         { nullptr, "EN", "GUIDE ON", "Recall the A setting." },
         { &bar.languageButton, "JP", "GUIDE ON", u8"A の設定を呼び出します。" },
@@ -264,11 +277,17 @@ TEST (ControlGuide, LookupIsExactAndCaseSensitiveOver56UniqueIds)
     EXPECT_STREQ (velui::controlGuide.front().id, "preset");
     EXPECT_STREQ (velui::controlGuide.back().id, "limSafeClip");
 
-    struct Case { const char* key; const char* english; };
+    struct Case
+    {
+        const char* key;
+        const char* english;
+    };
     const Case cases[] = {
         { "act:copy", "Copy the current setting to the other slot." },
-        { "deqGain", u8"Gain change \u00b1" "12 dB. In the dynamic modes it acts as the ratio; in MAN it is a static boost or cut." },
-        { "deqFreq", u8"Band frequency, 200 Hz\u2013" "2 kHz. The RANGE switch multiplies it up to 20 kHz or down to 20 Hz." },
+        { "deqGain", u8"Gain change \u00b1"
+                     "12 dB. In the dynamic modes it acts as the ratio; in MAN it is a static boost or cut." },
+        { "deqFreq", u8"Band frequency, 200 Hz\u2013"
+                     "2 kHz. The RANGE switch multiplies it up to 20 kHz or down to 20 Hz." },
         { "Act:copy", nullptr },
         { "compthreshold", nullptr },
         { "act:cop", nullptr },
@@ -292,7 +311,8 @@ TEST (ControlGuide, LookupIsExactAndCaseSensitiveOver56UniqueIds)
 
     const auto* alRange = velui::findGuideEntry ("alRange");
     ASSERT_NE (alRange, nullptr);
-    EXPECT_TRUE (juce::String::fromUTF8 (alRange->textJa).startsWith (juce::String::fromUTF8 (u8"上下それぞれの最大補正量（0〜6 dB）")));
+    EXPECT_TRUE (juce::String::fromUTF8 (alRange->textJa)
+                     .startsWith (juce::String::fromUTF8 (u8"上下それぞれの最大補正量（0〜6 dB）")));
 
     // Every parameter but "bypass" and "deltaListen" has a row under its own id ("bypass" is "act:bypass").
     uitest::ParameterHost host;

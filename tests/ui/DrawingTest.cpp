@@ -11,16 +11,16 @@
 #include "ui/kit/TopBar.h"
 #include "ui/kit/Typefaces.h"
 
+using juce::Colour;
 using uitest::countPixels;
 using uitest::near;
-using juce::Colour;
 
 namespace
 {
 
 struct Drawing : public ::testing::Test
 {
-    velui::LookAndFeel lookAndFeel { velui::sage, velui::paper };
+    velui::LookAndFeel lookAndFeel{ velui::sage, velui::paper };
     uitest::ParameterHost host;
 
     // Paints with a function into a paper image, the way a component's paint would.
@@ -52,7 +52,13 @@ TEST_F (Drawing, KnobShowsValueRingAndPointerInTheStateColours)
     const auto end = velui::Knob::rotaryEndAngle;
     const auto at = [&] (float proportion) { return start + proportion * (end - start); };
 
-    struct Case { float position; bool enabled; bool ring; Colour ringColour, pointerColour; };
+    struct Case
+    {
+        float position;
+        bool enabled;
+        bool ring;
+        Colour ringColour, pointerColour;
+    };
     const Case cases[] = {
         { 0.75f, true, true, Colour (0xff7e9a88), Colour (0xff425248) },
         { 0.75f, false, true, Colour (0xffb3c4b8), Colour (0xff8f8a7e) },
@@ -61,14 +67,17 @@ TEST_F (Drawing, KnobShowsValueRingAndPointerInTheStateColours)
 
     for (const auto& k : cases)
     {
-        const auto image = paintInto (59, 59, [&] (juce::Graphics& g)
+        const auto image = paintInto (59, 59,
+                                      [&] (juce::Graphics& g)
                                       { velui::LookAndFeel::drawKnob (g, r, k.position, start, end, k.enabled); });
 
         const auto ringPixel = image.getPixelAt (polar (c, 21.0f, at (0.3f)).x, polar (c, 21.0f, at (0.3f)).y);
-        EXPECT_EQ (near (ringPixel, k.ringColour, 8), k.ring) << k.position << " " << k.enabled << " " << ringPixel.toDisplayString (true);
+        EXPECT_EQ (near (ringPixel, k.ringColour, 8), k.ring)
+            << k.position << " " << k.enabled << " " << ringPixel.toDisplayString (true);
 
         const auto pointer = polar (c, 7.0f, at (k.position));
-        EXPECT_TRUE (near (image.getPixelAt (pointer.x, pointer.y), k.pointerColour, 12)) << k.position << " " << k.enabled;
+        EXPECT_TRUE (near (image.getPixelAt (pointer.x, pointer.y), k.pointerColour, 12))
+            << k.position << " " << k.enabled;
 
         // The cap's gradient runs from pale green-grey at the upper left to the darker sage at the lower right.
         const auto capLight = image.getPixelAt ((int) (c.x - 7.0f), (int) (c.y - 8.0f));
@@ -125,7 +134,10 @@ TEST_F (Drawing, ButtonStatesFillAndFrameAsTheirRolesSay)
 {
     struct Case
     {
-        const char* name; const char* role; bool on; bool enabled;
+        const char* name;
+        const char* role;
+        bool on;
+        bool enabled;
         Colour fill, frame, text;
     };
     const Case cases[] = {
@@ -173,8 +185,8 @@ TEST_F (Drawing, TopBarShowsTheBypassedBadgeInTheAccent)
     EXPECT_TRUE (near (image.getPixelAt ((int) badge.getX() + 3, 16), velui::sage, 2));
     EXPECT_GT (countPixels (image, badge.toNearestInt().reduced (6, 8), velui::paper, 40), 20);
     EXPECT_TRUE (near (image.getPixelAt ((int) badge.getX() - 4, 16), velui::paper, 2)); // nothing left of it
-    EXPECT_TRUE (near (image.getPixelAt (244, 4), velui::ink, 4));                        // A is lit
-    EXPECT_TRUE (near (image.getPixelAt (670, 4), velui::sage, 4));                       // BYPASS on, danger role
+    EXPECT_TRUE (near (image.getPixelAt (244, 4), velui::ink, 4));                       // A is lit
+    EXPECT_TRUE (near (image.getPixelAt (670, 4), velui::sage, 4));                      // BYPASS on, danger role
 
     // Not emphasised: right-aligned inkSoft text and no badge.
     bar.setStatus (juce::String::fromUTF8 (u8"AUTO-HANDOFF \u00b7 1+2+3"), false);
@@ -228,10 +240,10 @@ TEST_F (Drawing, BrandPanelDrawsOnSageWithTheLogoOnlyWhenTall)
     const auto tall = uitest::render (panel, lookAndFeel, 236, 492, "brandpanel-compact");
 
     EXPECT_TRUE (near (tall.getPixelAt (5, 5), velui::sage, 2));
-    EXPECT_TRUE (near (tall.getPixelAt (30, 342 + 24 + 1), velui::paper, 4));  // first logo bar
-    EXPECT_TRUE (near (tall.getPixelAt (40, 342 + 46 + 1), velui::paper, 4));  // second bar, 0.62 of the width
-    EXPECT_TRUE (near (tall.getPixelAt (80, 342 + 46 + 1), velui::sage, 4));   // ... which ends at x 71.6
-    EXPECT_TRUE (near (tall.getPixelAt (100, 74), velui::paper, 4));           // rule under the tagline
+    EXPECT_TRUE (near (tall.getPixelAt (30, 342 + 24 + 1), velui::paper, 4));   // first logo bar
+    EXPECT_TRUE (near (tall.getPixelAt (40, 342 + 46 + 1), velui::paper, 4));   // second bar, 0.62 of the width
+    EXPECT_TRUE (near (tall.getPixelAt (80, 342 + 46 + 1), velui::sage, 4));    // ... which ends at x 71.6
+    EXPECT_TRUE (near (tall.getPixelAt (100, 74), velui::paper, 4));            // rule under the tagline
     EXPECT_GT (countPixels (tall, { 22, 20, 180, 34 }, velui::paper, 40), 150); // wordmark
     EXPECT_GT (countPixels (tall, { 22, 92, 180, 33 }, velui::paper, 40), 150); // title
     EXPECT_GT (countPixels (tall, { 214, 22, 13, 100 }, velui::paper, 90), 40); // vertical mark at the right
@@ -252,7 +264,8 @@ TEST_F (Drawing, BrandPanelDrawsOnSageWithTheLogoOnlyWhenTall)
 
 TEST_F (Drawing, TooltipAndSectionHeader)
 {
-    const auto tip = paintInto (300, 40, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, "Lim Output  |  Shift+drag: fine", 300, 40); });
+    const auto tip = paintInto (
+        300, 40, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, "Lim Output  |  Shift+drag: fine", 300, 40); });
     EXPECT_TRUE (near (tip.getPixelAt (2, 2), velui::ink, 2));
     EXPECT_GT (countPixels (tip, { 8, 5, 284, 30 }, velui::paper, 60), 30);
 
@@ -260,8 +273,10 @@ TEST_F (Drawing, TooltipAndSectionHeader)
     const auto small = paintInto (10, 6, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, "Lim Output", 10, 6); });
     EXPECT_EQ (countPixels (small, { 0, 0, 10, 6 }, velui::ink, 2), 10 * 6);
 
-    const auto header = paintInto (600, 16, [] (juce::Graphics& g)
-                                   { velui::drawSectionHeader (g, "2  Compressor", { 0.0f, 0.0f, 600.0f, 16.0f }); });
+    const auto header = paintInto (600, 16,
+                                   [] (juce::Graphics& g) {
+                                       velui::drawSectionHeader (g, "2  Compressor", { 0.0f, 0.0f, 600.0f, 16.0f });
+                                   });
     EXPECT_GT (countPixels (header, { 0, 0, 100, 16 }, velui::ink, 40), 30);
     // The hairline: ink at half alpha over paper, one pixel at mid-height, to the right end.
     const auto hairline = velui::paper.overlaidWith (velui::ink.withAlpha ((juce::uint8) 0x80));
@@ -293,13 +308,14 @@ TEST_F (Drawing, ComboBoxAndPopupMenuAreFlatPaperWithInkFrames)
     box.setSelectedId (3, juce::dontSendNotification);
     const auto image = uitest::render (box, lookAndFeel, 230, 32, "combobox");
 
-    EXPECT_TRUE (near (image.getPixelAt (1, 16), velui::ink, 30));    // 1.4 px frame
+    EXPECT_TRUE (near (image.getPixelAt (1, 16), velui::ink, 30)); // 1.4 px frame
     EXPECT_TRUE (near (image.getPixelAt (5, 5), velui::paper, 2));
     EXPECT_TRUE (near (image.getPixelAt (212, 15), velui::ink, 30));  // the arrow under x = width - 18
     EXPECT_TRUE (near (image.getPixelAt (212, 20), velui::paper, 2)); // ... pointing down, ending at my + 3
     EXPECT_GT (countPixels (image, { 8, 1, 196, 30 }, velui::ink, 110), 100);
 
-    const auto menu = paintInto (120, 80, [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 120, 80); });
+    const auto menu =
+        paintInto (120, 80, [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 120, 80); });
     EXPECT_TRUE (near (menu.getPixelAt (0, 40), velui::ink, 2));
     EXPECT_TRUE (near (menu.getPixelAt (60, 40), velui::paper, 2));
     EXPECT_EQ (lookAndFeel.getPopupMenuFont().getTypefacePtr().get(), velui::typefaces()[0].get());

@@ -60,10 +60,12 @@ TEST_F (EditorFixture, RefreshLightsTheActiveSlotChosenElsewhere)
 
 TEST_F (EditorFixture, ResetIntShowsMinusInfAtOnce)
 {
-    publish ([] (TelemetryRecord& t) {
-        t.inIntegratedLufs = -14.0f;
-        t.outIntegratedLufs = -12.0f;
-    });
+    publish (
+        [] (TelemetryRecord& t)
+        {
+            t.inIntegratedLufs = -14.0f;
+            t.outIntegratedLufs = -12.0f;
+        });
     editor->refreshDisplay();
     ASSERT_FLOAT_EQ (editor->getDisplay().outIntegratedLufs, -12.0f);
 
@@ -83,10 +85,12 @@ TEST_F (EditorFixture, LampClickClearsBothLampsAndOtherPressesDoNothing)
 
     // Compact: X = 814, lamps 850..917 and 926..993; detail: X = 974.
     const Press presses[] = {
-        { false, { 850.0f, 106.0f }, true },  { false, { 917.0f, 125.0f }, true }, { false, { 993.0f, 110.0f }, true },
-        { false, { 849.0f, 110.0f }, false }, { false, { 918.0f, 110.0f }, false }, { false, { 925.0f, 110.0f }, false },
-        { false, { 994.0f, 110.0f }, false }, { false, { 860.0f, 105.0f }, false }, { false, { 860.0f, 126.0f }, false },
-        { true, { 1010.0f, 110.0f }, true },  { true, { 1086.0f, 120.0f }, true }, { true, { 1009.0f, 110.0f }, false },
+        { false, { 850.0f, 106.0f }, true },  { false, { 917.0f, 125.0f }, true },
+        { false, { 993.0f, 110.0f }, true },  { false, { 849.0f, 110.0f }, false },
+        { false, { 918.0f, 110.0f }, false }, { false, { 925.0f, 110.0f }, false },
+        { false, { 994.0f, 110.0f }, false }, { false, { 860.0f, 105.0f }, false },
+        { false, { 860.0f, 126.0f }, false }, { true, { 1010.0f, 110.0f }, true },
+        { true, { 1086.0f, 120.0f }, true },  { true, { 1009.0f, 110.0f }, false },
         { true, { 1080.0f, 110.0f }, false },
     };
 
@@ -130,7 +134,8 @@ TEST_F (EditorFixture, HoverShowsTheGuideRowOfTheHoveredControl)
     EXPECT_EQ (editor->hintBar.getShownText(), guideText ("preset"));
 
     editor->setDetailView (true);
-    editor->mouseEnter (uitest::mouseEvent (editor->limTruePeakSegment.getButton (1), { 2.0f, 2.0f }, { 2.0f, 2.0f }, {}));
+    editor->mouseEnter (
+        uitest::mouseEvent (editor->limTruePeakSegment.getButton (1), { 2.0f, 2.0f }, { 2.0f, 2.0f }, {}));
     EXPECT_EQ (editor->hintBar.getShownText(), guideText ("limTruePeak"));
 
     // The brand panel and the editor's own empty area leave the last hint.

@@ -88,13 +88,13 @@ TEST_F (EditorFixture, FreshInstanceOpensCompactWithDetailControlsHidden)
         EXPECT_FALSE (c->isVisible());
 
     const ExpectedBounds compact[] = {
-        { &editor->brandPanel, { 0, 0, 236, 492 } },       { &editor->topBar, { 262, 12, 852, 32 } },
-        { &editor->hintBar, { 262, 50, 852, 32 } },        { &editor->deqOnToggle, { 372, 184, 44, 20 } },
-        { &editor->compOnToggle, { 552, 184, 44, 20 } },   { &editor->limOnToggle, { 732, 184, 44, 20 } },
-        { &editor->alOnToggle, { 274, 308, 116, 24 } },    { &editor->alTargetKnob, { 394, 290, 128, 58 } },
-        { &editor->alRangeKnob, { 526, 290, 128, 58 } },    { &editor->autoHandoffToggle, { 262, 360, 138, 26 } },
+        { &editor->brandPanel, { 0, 0, 236, 492 } },          { &editor->topBar, { 262, 12, 852, 32 } },
+        { &editor->hintBar, { 262, 50, 852, 32 } },           { &editor->deqOnToggle, { 372, 184, 44, 20 } },
+        { &editor->compOnToggle, { 552, 184, 44, 20 } },      { &editor->limOnToggle, { 732, 184, 44, 20 } },
+        { &editor->alOnToggle, { 274, 308, 116, 24 } },       { &editor->alTargetKnob, { 394, 290, 128, 58 } },
+        { &editor->alRangeKnob, { 526, 290, 128, 58 } },      { &editor->autoHandoffToggle, { 262, 360, 138, 26 } },
         { &editor->levelMatchToggle, { 408, 360, 126, 26 } }, { &editor->deClipToggle, { 542, 360, 102, 26 } },
-        { &editor->resetIntButton, { 814, 360, 106, 22 } }, { &editor->resetClipButton, { 926, 360, 120, 22 } },
+        { &editor->resetIntButton, { 814, 360, 106, 22 } },   { &editor->resetClipButton, { 926, 360, 120, 22 } },
     };
 
     for (const auto& e : compact)
@@ -120,27 +120,48 @@ TEST_F (EditorFixture, DetailViewShowsAll37ControlsAtTheirRectangles)
     EXPECT_FALSE (e.brandPanel.compact);
 
     const ExpectedBounds detail[] = {
-        { &e.topBar, { 262, 12, 1032, 32 } },              { &e.deqOnToggle, { 408, 184, 44, 20 } },
-        { &e.compOnToggle, { 624, 184, 44, 20 } },         { &e.limOnToggle, { 840, 184, 44, 20 } },
-        { &e.resetIntButton, { 974, 360, 106, 22 } },      { &e.resetClipButton, { 1086, 360, 120, 22 } },
-        { &e.deqFreqKnob, { 262, 422, 104, 94 } },         { &e.deqQKnob, { 366, 422, 104, 94 } },
-        { &e.deqGainKnob, { 470, 422, 104, 94 } },         { &e.deqThresholdKnob, { 574, 422, 104, 94 } },
-        { &e.deqKneeKnob, { 678, 422, 104, 94 } },         { &e.deqAttackKnob, { 262, 516, 104, 94 } },
-        { &e.deqReleaseKnob, { 366, 516, 104, 94 } },      { &e.deqAutoReleaseKnob, { 470, 516, 104, 94 } },
-        { &e.deqDbMaxKnob, { 574, 516, 104, 94 } },        { &e.deqRangeSegment, { 262, 634, 118, 28 } },
-        { &e.deqModeSegment, { 388, 634, 196, 28 } },      { &e.deqCrestSegment, { 592, 634, 226, 28 } },
-        { &e.deqTuneToggle, { 694, 528, 104, 28 } },        { &e.deqPostToggle, { 694, 564, 104, 28 } },
-        { &e.limThresholdKnob, { 262, 694, 104, 94 } },    { &e.limVernierKnob, { 366, 694, 104, 94 } },
-        { &e.limCeilingKnob, { 470, 694, 104, 94 } },      { &e.limAttackKnob, { 574, 694, 104, 94 } },
-        { &e.limOutputKnob, { 678, 694, 104, 94 } },       { &e.limLfAttackKnob, { 262, 788, 104, 94 } },
-        { &e.limReleaseKnob, { 366, 788, 104, 94 } },      { &e.limDynReleaseKnob, { 470, 788, 104, 94 } },
-        { &e.limTruePeakSegment, { 262, 902, 200, 28 } },  { &e.limSafeClipToggle, { 470, 902, 110, 28 } },
-        { &e.compThresholdKnob, { 882, 422, 95, 94 } },    { &e.compRatioKnob, { 977, 422, 95, 94 } },
-        { &e.compKneeKnob, { 1072, 422, 95, 94 } },        { &e.compAttackKnob, { 1167, 422, 95, 94 } },
-        { &e.compReleaseKnob, { 882, 516, 95, 94 } },      { &e.compLtIntKnob, { 977, 516, 95, 94 } },
-        { &e.compEnvKnob, { 1072, 516, 95, 94 } },         { &e.compFillKnob, { 1167, 516, 95, 94 } },
-        { &e.compGainKnob, { 882, 610, 95, 94 } },         { &e.compStereoLinkKnob, { 977, 610, 95, 94 } },
-        { &e.compCrestSegment, { 1076, 628, 182, 28 } },   { &e.compScHpfSegment, { 1076, 676, 182, 28 } },
+        { &e.topBar, { 262, 12, 1032, 32 } },
+        { &e.deqOnToggle, { 408, 184, 44, 20 } },
+        { &e.compOnToggle, { 624, 184, 44, 20 } },
+        { &e.limOnToggle, { 840, 184, 44, 20 } },
+        { &e.resetIntButton, { 974, 360, 106, 22 } },
+        { &e.resetClipButton, { 1086, 360, 120, 22 } },
+        { &e.deqFreqKnob, { 262, 422, 104, 94 } },
+        { &e.deqQKnob, { 366, 422, 104, 94 } },
+        { &e.deqGainKnob, { 470, 422, 104, 94 } },
+        { &e.deqThresholdKnob, { 574, 422, 104, 94 } },
+        { &e.deqKneeKnob, { 678, 422, 104, 94 } },
+        { &e.deqAttackKnob, { 262, 516, 104, 94 } },
+        { &e.deqReleaseKnob, { 366, 516, 104, 94 } },
+        { &e.deqAutoReleaseKnob, { 470, 516, 104, 94 } },
+        { &e.deqDbMaxKnob, { 574, 516, 104, 94 } },
+        { &e.deqRangeSegment, { 262, 634, 118, 28 } },
+        { &e.deqModeSegment, { 388, 634, 196, 28 } },
+        { &e.deqCrestSegment, { 592, 634, 226, 28 } },
+        { &e.deqTuneToggle, { 694, 528, 104, 28 } },
+        { &e.deqPostToggle, { 694, 564, 104, 28 } },
+        { &e.limThresholdKnob, { 262, 694, 104, 94 } },
+        { &e.limVernierKnob, { 366, 694, 104, 94 } },
+        { &e.limCeilingKnob, { 470, 694, 104, 94 } },
+        { &e.limAttackKnob, { 574, 694, 104, 94 } },
+        { &e.limOutputKnob, { 678, 694, 104, 94 } },
+        { &e.limLfAttackKnob, { 262, 788, 104, 94 } },
+        { &e.limReleaseKnob, { 366, 788, 104, 94 } },
+        { &e.limDynReleaseKnob, { 470, 788, 104, 94 } },
+        { &e.limTruePeakSegment, { 262, 902, 200, 28 } },
+        { &e.limSafeClipToggle, { 470, 902, 110, 28 } },
+        { &e.compThresholdKnob, { 882, 422, 95, 94 } },
+        { &e.compRatioKnob, { 977, 422, 95, 94 } },
+        { &e.compKneeKnob, { 1072, 422, 95, 94 } },
+        { &e.compAttackKnob, { 1167, 422, 95, 94 } },
+        { &e.compReleaseKnob, { 882, 516, 95, 94 } },
+        { &e.compLtIntKnob, { 977, 516, 95, 94 } },
+        { &e.compEnvKnob, { 1072, 516, 95, 94 } },
+        { &e.compFillKnob, { 1167, 516, 95, 94 } },
+        { &e.compGainKnob, { 882, 610, 95, 94 } },
+        { &e.compStereoLinkKnob, { 977, 610, 95, 94 } },
+        { &e.compCrestSegment, { 1076, 628, 182, 28 } },
+        { &e.compScHpfSegment, { 1076, 676, 182, 28 } },
         { &e.compAutogainToggle, { 882, 708, 116, 26 } },
     };
 
@@ -164,8 +185,9 @@ TEST_F (EditorFixture, ControlsLieInsideTheWindowApartAndInLine)
     const std::vector<Line> bothViews = {
         { Edge::top, true, { &e.deqOnToggle, &e.compOnToggle, &e.limOnToggle } },
         { Edge::top, true, { &e.alTargetKnob, &e.alRangeKnob } },
-        { Edge::top, false, { &e.autoHandoffToggle, &e.levelMatchToggle, &e.deClipToggle, &e.resetIntButton,
-                              &e.resetClipButton } },
+        { Edge::top,
+          false,
+          { &e.autoHandoffToggle, &e.levelMatchToggle, &e.deClipToggle, &e.resetIntButton, &e.resetClipButton } },
         { Edge::left, false, { &e.topBar, &e.hintBar, &e.autoHandoffToggle } },
     };
     const std::vector<Line> detailView = {
@@ -176,16 +198,20 @@ TEST_F (EditorFixture, ControlsLieInsideTheWindowApartAndInLine)
         { Edge::top, true, { &e.compReleaseKnob, &e.compLtIntKnob, &e.compEnvKnob, &e.compFillKnob } },
         { Edge::top, false, { &e.deqAttackKnob, &e.compReleaseKnob } },
         { Edge::top, false, { &e.deqRangeSegment, &e.deqModeSegment, &e.deqCrestSegment } },
-        { Edge::top, true, { &e.limThresholdKnob, &e.limVernierKnob, &e.limCeilingKnob, &e.limAttackKnob,
-                             &e.limOutputKnob } },
+        { Edge::top,
+          true,
+          { &e.limThresholdKnob, &e.limVernierKnob, &e.limCeilingKnob, &e.limAttackKnob, &e.limOutputKnob } },
         { Edge::top, true, { &e.limLfAttackKnob, &e.limReleaseKnob, &e.limDynReleaseKnob } },
         { Edge::top, false, { &e.limTruePeakSegment, &e.limSafeClipToggle } },
         { Edge::top, true, { &e.compGainKnob, &e.compStereoLinkKnob } },
-        { Edge::left, false, { &e.deqFreqKnob, &e.deqAttackKnob, &e.deqRangeSegment, &e.limThresholdKnob,
-                               &e.limLfAttackKnob, &e.limTruePeakSegment } },
+        { Edge::left,
+          false,
+          { &e.deqFreqKnob, &e.deqAttackKnob, &e.deqRangeSegment, &e.limThresholdKnob, &e.limLfAttackKnob,
+            &e.limTruePeakSegment } },
         { Edge::left, true, { &e.deqQKnob, &e.deqReleaseKnob, &e.limVernierKnob, &e.limReleaseKnob } },
-        { Edge::left, false, { &e.deqGainKnob, &e.deqAutoReleaseKnob, &e.limCeilingKnob, &e.limDynReleaseKnob,
-                               &e.limSafeClipToggle } },
+        { Edge::left,
+          false,
+          { &e.deqGainKnob, &e.deqAutoReleaseKnob, &e.limCeilingKnob, &e.limDynReleaseKnob, &e.limSafeClipToggle } },
         { Edge::left, true, { &e.deqThresholdKnob, &e.deqDbMaxKnob, &e.limAttackKnob } },
         { Edge::left, true, { &e.deqKneeKnob, &e.limOutputKnob } },
         { Edge::left, true, { &e.deqTuneToggle, &e.deqPostToggle } },
@@ -262,7 +288,8 @@ TEST_F (EditorFixture, EveryGuideRowHasExactlyOneHintedControlAndEveryControlIsB
     for (auto* toggle : { &editor->bypassToggle, &editor->deqOnToggle, &editor->limSafeClipToggle,
                           &editor->compAutogainToggle, &editor->alOnToggle })
         EXPECT_TRUE (toggle->isAttached());
-    for (auto* knob : { &editor->alTargetKnob, &editor->deqFreqKnob, &editor->compStereoLinkKnob, &editor->limOutputKnob })
+    for (auto* knob :
+         { &editor->alTargetKnob, &editor->deqFreqKnob, &editor->compStereoLinkKnob, &editor->limOutputKnob })
         EXPECT_TRUE (knob->isAttached());
 
     EXPECT_EQ (editor->presetBox.getNumItems(), 13);
@@ -299,9 +326,8 @@ TEST_F (EditorFixture, EveryParameterHasOneControlWithItsGuideRow)
         const auto& found = controls[row.id];
         ASSERT_EQ (found.size(), 1u) << row.id;
         const auto hint = found.front()->getProperties()["hintId"].toString();
-        EXPECT_EQ (hint,
-                   juce::String (row.id) == "bypass" ? juce::String ("act:bypass") : juce::String (row.id));
+        EXPECT_EQ (hint, juce::String (row.id) == "bypass" ? juce::String ("act:bypass") : juce::String (row.id));
         EXPECT_NE (velui::findGuideEntry (hint), nullptr) << row.id;
     }
-    EXPECT_EQ (controls.size(), (size_t)parameterTable::kNumParameters - 1);
+    EXPECT_EQ (controls.size(), (size_t) parameterTable::kNumParameters - 1);
 }

@@ -101,10 +101,10 @@ juce::StringArray faultsOf (const std::vector<painted::Text>& texts, const juce:
         {
             const auto& a = texts[i];
             const auto& b = texts[j];
-            const auto across = juce::jmin (a.ink.getRight(), b.ink.getRight())
-                                - juce::jmax (a.ink.getX(), b.ink.getX());
-            const auto down = juce::jmin (a.ink.getBottom(), b.ink.getBottom())
-                              - juce::jmax (a.ink.getY(), b.ink.getY());
+            const auto across =
+                juce::jmin (a.ink.getRight(), b.ink.getRight()) - juce::jmax (a.ink.getX(), b.ink.getX());
+            const auto down =
+                juce::jmin (a.ink.getBottom(), b.ink.getBottom()) - juce::jmax (a.ink.getY(), b.ink.getY());
 
             if (down <= 0.5f)
                 continue;
@@ -132,7 +132,7 @@ TEST_F (EditorFixture, EveryTextFitsItsBoxInBothViewsAndLanguages)
     {
         SCOPED_TRACE (scene.name());
         editor.reset();
-        processor.telemetry.store (TelemetryRecord {});
+        processor.telemetry.store (TelemetryRecord{});
         setParameter ("bypass", scene.bypassed ? 1.0f : 0.0f);
         open();
         editor->setDetailView (scene.detail);
@@ -293,19 +293,22 @@ TEST_F (EditorFixture, SegmentRowsAreCaptioned)
     const auto texts = textsFrom (painted::paintEverything (*editor), editor.get());
 
     const std::pair<velui::ChoiceSegment*, const char*> rows[] = {
-        { &editor->deqRangeSegment, "FREQ RANGE" },   { &editor->deqModeSegment, "MODE" },
-        { &editor->deqCrestSegment, "DETECTOR" },     { &editor->compCrestSegment, "DETECTOR" },
+        { &editor->deqRangeSegment, "FREQ RANGE" },      { &editor->deqModeSegment, "MODE" },
+        { &editor->deqCrestSegment, "DETECTOR" },        { &editor->compCrestSegment, "DETECTOR" },
         { &editor->compScHpfSegment, "SIDE-CHAIN HPF" }, { &editor->limTruePeakSegment, "TRUE PEAK" },
     };
 
     for (const auto& [segment, caption] : rows)
     {
         const auto row = segment->getBounds().toFloat();
-        const auto found = std::any_of (texts.begin(), texts.end(), [&, c = caption] (const painted::Text& t)
-        {
-            return t.text() == c && t.ink.getBottom() <= row.getY() + 0.5f && t.ink.getBottom() >= row.getY() - 8.0f
-                   && t.ink.getX() >= row.getX() - 1.0f && t.ink.getX() < row.getRight();
-        });
+        const auto found = std::any_of (texts.begin(), texts.end(),
+                                        [&, c = caption] (const painted::Text& t)
+                                        {
+                                            return t.text() == c && t.ink.getBottom() <= row.getY() + 0.5f
+                                                   && t.ink.getBottom() >= row.getY() - 8.0f
+                                                   && t.ink.getX() >= row.getX() - 1.0f
+                                                   && t.ink.getX() < row.getRight();
+                                        });
         EXPECT_TRUE (found) << caption << " over " << row.toString();
     }
 }
@@ -335,9 +338,13 @@ TEST_F (EditorFixture, ReadoutsShowTheBandFrequencyAndTheSignOfTheEqGain)
 {
     editor->setDetailView (true);
 
-    struct FrequencyCase { float range, frequency; const char* shown; };
+    struct FrequencyCase
+    {
+        float range, frequency;
+        const char* shown;
+    };
     const FrequencyCase frequencies[] = {
-        { 2.0f, 250.0f, "2.50 kHz" }, { 1.0f, 250.0f, "250 Hz" }, { 0.0f, 250.0f, "25.0 Hz" },
+        { 2.0f, 250.0f, "2.50 kHz" },  { 1.0f, 250.0f, "250 Hz" },    { 0.0f, 250.0f, "25.0 Hz" },
         { 2.0f, 2000.0f, "20.0 kHz" }, { 1.0f, 1200.0f, "1.20 kHz" }, { 0.0f, 200.0f, "20.0 Hz" },
     };
     auto* frequency = processor.parameters.getParameter ("deqFreq");
@@ -357,7 +364,11 @@ TEST_F (EditorFixture, ReadoutsShowTheBandFrequencyAndTheSignOfTheEqGain)
     setParameter ("deqRange", 2.0f);
     EXPECT_DOUBLE_EQ (editor->deqFreqKnob.getSlider().getValueFromText ("3 kHz"), 300.0);
 
-    struct GainCase { float gainDb; const char* card; };
+    struct GainCase
+    {
+        float gainDb;
+        const char* card;
+    };
     const GainCase gains[] = { { 3.0f, "+3.0 dB" }, { -3.0f, "-3.0 dB" }, { 0.02f, "0.0 dB" } };
 
     for (const auto& c : gains)
@@ -365,9 +376,9 @@ TEST_F (EditorFixture, ReadoutsShowTheBandFrequencyAndTheSignOfTheEqGain)
         publish ([&] (TelemetryRecord& t) { t.deqGainDb = c.gainDb; });
         editor->refreshDisplay();
         const auto texts = textsFrom (painted::paintEverything (*editor), editor.get());
-        const auto card = std::find_if (texts.begin(), texts.end(), [] (auto& t) {
-            return t.area().getY() > 200.0f && t.area().getY() < 230.0f && t.area().getX() < 300.0f;
-        });
+        const auto card = std::find_if (
+            texts.begin(), texts.end(),
+            [] (auto& t) { return t.area().getY() > 200.0f && t.area().getY() < 230.0f && t.area().getX() < 300.0f; });
         ASSERT_NE (card, texts.end());
         EXPECT_EQ (card->text(), juce::String (c.card));
     }
@@ -380,8 +391,8 @@ TEST_F (EditorFixture, TheFormatLineAppearsOnce)
     {
         editor->setDetailView (detail);
         const auto texts = painted::paintEverything (*editor);
-        const auto formatLines = std::count_if (texts.begin(), texts.end(),
-                                                [] (auto& t) { return t.text().contains ("latency"); });
+        const auto formatLines =
+            std::count_if (texts.begin(), texts.end(), [] (auto& t) { return t.text().contains ("latency"); });
         EXPECT_EQ (formatLines, 1) << (detail ? "detail" : "compact");
     }
 }

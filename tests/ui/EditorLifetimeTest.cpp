@@ -29,23 +29,24 @@ TEST (EditorLifetime, HundredOpenCloseCyclesWhileAudioRuns)
     const auto desktopComponents = juce::Desktop::getInstance().getNumComponents();
     ASSERT_TRUE (before.isNotEmpty());
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-
-        while (running)
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio (
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 2.2f - 1.1f);
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
+
+            while (running)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 2.2f - 1.1f);
+                processor.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
 
     for (int i = 0; i < 100; ++i)
     {
@@ -94,18 +95,19 @@ TEST (EditorLifetime, TwoInstancesShareTheTypefacesInAnyOrder)
             const int n = step.getLastCharacter() - '0';
             switch (step[0])
             {
-                case 'P': processors[n] = std::make_unique<VelmoraCorvaneProcessor>(); break;
-                case 'E': editors[n].reset (processors[n]->createEditorIfNeeded()); break;
-                case 'e': editors[n].reset(); break;
-                case 'p': processors[n].reset(); break;
-                default: FAIL() << step;
+            case 'P': processors[n] = std::make_unique<VelmoraCorvaneProcessor>(); break;
+            case 'E': editors[n].reset (processors[n]->createEditorIfNeeded()); break;
+            case 'e': editors[n].reset(); break;
+            case 'p': processors[n].reset(); break;
+            default: FAIL() << step;
             }
             for (auto& editor : editors)
                 if (editor != nullptr)
                 {
                     // The brand panel's wordmark, in the typeface's paper on sage.
                     const auto image = editor->createComponentSnapshot ({ 0, 0, 236, 80 });
-                    EXPECT_GT (uitest::countPixels (image, { 22, 20, 180, 34 }, velui::paper, 40), 150) << "after " << step;
+                    EXPECT_GT (uitest::countPixels (image, { 22, 20, 180, 34 }, velui::paper, 40), 150)
+                        << "after " << step;
                 }
         }
     }

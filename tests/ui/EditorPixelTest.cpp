@@ -22,10 +22,12 @@ void writePng (const juce::Image& image, const juce::String& name)
 
 TEST_F (EditorFixture, CompactSnapshotShowsMeterFillLampAndStageDiscs)
 {
-    publish ([] (TelemetryRecord& t) {
-        t.inPeakDb[0] = -30.0f; // half of the -60..0 scale
-        t.clipInLatched[0] = true;
-    });
+    publish (
+        [] (TelemetryRecord& t)
+        {
+            t.inPeakDb[0] = -30.0f; // half of the -60..0 scale
+            t.clipInLatched[0] = true;
+        });
     setParameter ("compOn", 0.0f);
     editor->refreshDisplay();
 
@@ -60,10 +62,12 @@ TEST_F (EditorFixture, CompactSnapshotShowsMeterFillLampAndStageDiscs)
 
 TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndTheBars)
 {
-    publish ([] (TelemetryRecord& t) {
-        t.outPeakDb[1] = 0.0f; // a full bar
-        t.clipOutLatched[1] = true;
-    });
+    publish (
+        [] (TelemetryRecord& t)
+        {
+            t.outPeakDb[1] = 0.0f; // a full bar
+            t.clipOutLatched[1] = true;
+        });
     setParameter ("limOn", 0.0f);
     editor->setDetailView (true);
     editor->refreshDisplay();
@@ -119,7 +123,8 @@ TEST_F (EditorFixture, CachedImagesOfTheControlsFollowTheirValues)
 TEST (EditorKnobCache, CopiedKnobBodyMatchesTheDrawnOne)
 {
     velui::LookAndFeel lookAndFeel (velui::sage, velui::paper);
-    const juce::Rectangle<float> faces[] = { { 2.0f, 2.0f, 100.0f, 50.0f }, { 2.0f, 2.0f, 62.0f, 40.0f },
+    const juce::Rectangle<float> faces[] = { { 2.0f, 2.0f, 100.0f, 50.0f },
+                                             { 2.0f, 2.0f, 62.0f, 40.0f },
                                              { 2.0f, 2.0f, 91.0f, 50.0f } };
 
     for (const auto& face : faces)
@@ -151,16 +156,17 @@ TEST (EditorKnobCache, CopiedKnobBodyMatchesTheDrawnOne)
                 for (int x = 0; x < 110; ++x)
                 {
                     const auto a = drawn.getPixelAt (x, y), b = copied.getPixelAt (x, y);
-                    const auto d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                                               std::abs (a.getBlue() - b.getBlue()) });
+                    const auto d =
+                        std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                    std::abs (a.getBlue() - b.getBlue()) });
                     if (d > worst)
                     {
                         worst = d;
                         where = { x, y };
                     }
                 }
-            EXPECT_LE (worst, 2) << face.toString() << " at " << position << ", pixel " << where.toString()
-                                 << " " << drawn.getPixelAt (where.x, where.y).toString() << " / "
+            EXPECT_LE (worst, 2) << face.toString() << " at " << position << ", pixel " << where.toString() << " "
+                                 << drawn.getPixelAt (where.x, where.y).toString() << " / "
                                  << copied.getPixelAt (where.x, where.y).toString();
         }
     }

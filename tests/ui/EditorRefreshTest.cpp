@@ -46,14 +46,16 @@ TEST_F (EditorFixture, HoldFallsPointSixDbPerTickUntilItMeetsTheLevel)
 
 TEST_F (EditorFixture, TelemetryFieldsAreCopiedOnEveryTick)
 {
-    publish ([] (TelemetryRecord& t) {
-        t.inShortTermLufs = -20.0f;
-        t.deqGainDb = -2.5f;
-        t.handoffShareLim = 0.4f;
-        t.alGateHolding = false;
-        t.deClipActive = true;
-        t.safetyClipDb = 0.3f;
-    });
+    publish (
+        [] (TelemetryRecord& t)
+        {
+            t.inShortTermLufs = -20.0f;
+            t.deqGainDb = -2.5f;
+            t.handoffShareLim = 0.4f;
+            t.alGateHolding = false;
+            t.deClipActive = true;
+            t.safetyClipDb = 0.3f;
+        });
     editor->refreshDisplay();
 
     const auto& d = editor->getDisplay();

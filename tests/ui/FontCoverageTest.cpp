@@ -128,7 +128,10 @@ struct DrawnText
     int faces;
 };
 
-juce::String utf8 (const char* s) { return juce::String::fromUTF8 (s); }
+juce::String utf8 (const char* s)
+{
+    return juce::String::fromUTF8 (s);
+}
 
 std::vector<DrawnText> everyDrawnText()
 {
@@ -154,34 +157,76 @@ std::vector<DrawnText> everyDrawnText()
 
     // The brand panel.
     const auto product = velui::corvaneProduct();
-    for (const auto& s : { product.title, product.category, juce::String (velui::BrandPanel::tagline),
-                           juce::String (velui::BrandPanel::originLine), juce::String (velui::BrandPanel::verticalMark) })
+    for (const auto& s :
+         { product.title, product.category, juce::String (velui::BrandPanel::tagline),
+           juce::String (velui::BrandPanel::originLine), juce::String (velui::BrandPanel::verticalMark) })
         add (s, textFaces);
     add ("VELMORA", displayFaces);
 
     // Status texts, the editor's text lines and headers (textFont and drawLabel).
-    for (const auto* s : { "BYPASSED", u8"AUTO-HANDOFF \u00b7 1+2+3", "1  Dynamic EQ", "2  Compressor", "3  Limiter",
-                           "Signal flow", u8"Stereo  \u00b7  48.0 kHz  \u00b7  latency 224 smp",
+    for (const auto* s : { "BYPASSED",
+                           u8"AUTO-HANDOFF \u00b7 1+2+3",
+                           "1  Dynamic EQ",
+                           "2  Compressor",
+                           "3  Limiter",
+                           "Signal flow",
+                           u8"Stereo  \u00b7  48.0 kHz  \u00b7  latency 224 smp",
                            u8"STEREO  \u00b7  44.1 kHz  \u00b7  latency 212 smp",
                            u8"Shift+drag fine \u00b7 click value to type \u00b7 double-click default",
-                           "DETAIL shows every control of the three stages on one page", "MASTER", "GAIN RIDING",
-                           "HOLD", "SLOW RIDE", "DYNAMIC EQ", "COMPRESSOR", "LIMITER", "EQ", "COMP", "LIM",
-                           "boost / cut", "gain reduction", "Crest factor", "Ceiling hit", "Total reduction",
-                           "FREQ RANGE", "MODE", "DETECTOR", "SIDE-CHAIN HPF", "TRUE PEAK" })
+                           "DETAIL shows every control of the three stages on one page",
+                           "MASTER",
+                           "GAIN RIDING",
+                           "HOLD",
+                           "SLOW RIDE",
+                           "DYNAMIC EQ",
+                           "COMPRESSOR",
+                           "LIMITER",
+                           "EQ",
+                           "COMP",
+                           "LIM",
+                           "boost / cut",
+                           "gain reduction",
+                           "Crest factor",
+                           "Ceiling hit",
+                           "Total reduction",
+                           "FREQ RANGE",
+                           "MODE",
+                           "DETECTOR",
+                           "SIDE-CHAIN HPF",
+                           "TRUE PEAK" })
         add (utf8 (s), textFaces);
 
     // Display-face texts of the editor: lamps, figures, units and captions.
-    for (const auto* s : { "CLIP IN", "CLIP OUT", "-inf", "M -14.0   S -inf   I -inf   LUFS out",
-                           "M -inf   S -inf   I -inf   LUFS in", "-3.2 dB", "+0.0 dB", "-3.0 / +3.0 dB range", "55%",
-                           "dB  peak / rms", "dB of safe-clip", "dB  three stages", "1 + 2 + 3", "restoring flat tops",
-                           "auto-handoff is listening", "peak over rms", "kept apart from limiter GR",
-                           "DE-CLIP", "AUTO LEVEL", "off", "0.00", "+3.0 dB", "2.50 kHz", "25.0 Hz" })
+    for (const auto* s : { "CLIP IN",
+                           "CLIP OUT",
+                           "-inf",
+                           "M -14.0   S -inf   I -inf   LUFS out",
+                           "M -inf   S -inf   I -inf   LUFS in",
+                           "-3.2 dB",
+                           "+0.0 dB",
+                           "-3.0 / +3.0 dB range",
+                           "55%",
+                           "dB  peak / rms",
+                           "dB of safe-clip",
+                           "dB  three stages",
+                           "1 + 2 + 3",
+                           "restoring flat tops",
+                           "auto-handoff is listening",
+                           "peak over rms",
+                           "kept apart from limiter GR",
+                           "DE-CLIP",
+                           "AUTO LEVEL",
+                           "off",
+                           "0.00",
+                           "+3.0 dB",
+                           "2.50 kHz",
+                           "25.0 Hz" })
         add (s, displayFaces);
 
     // Buttons (displayFont) and their tooltips (textFont).
-    for (const auto* s : { "A", "B", "COPY", "DETAIL", "COMPACT", "EN", "JP", "GUIDE ON", "GUIDE OFF", "BYPASS", "ON",
-                           "AUTO-HANDOFF", "LEVEL MATCH", "RESET CLIP", "RESET INT", "TUNE", "POST FILTER",
-                           "AUTOGAIN", "SAFE CLIP" })
+    for (const auto* s :
+         { "A", "B", "COPY", "DETAIL", "COMPACT", "EN", "JP", "GUIDE ON", "GUIDE OFF", "BYPASS", "ON", "AUTO-HANDOFF",
+           "LEVEL MATCH", "RESET CLIP", "RESET INT", "TUNE", "POST FILTER", "AUTOGAIN", "SAFE CLIP" })
         add (s, allFaces);
 
     // Every parameter's name (tooltips, preset box) and its value texts at the ends and the default (knob text boxes).
@@ -203,7 +248,8 @@ std::vector<DrawnText> everyDrawnText()
     return texts;
 }
 
-const char* const faceNames[] = { "Noto Sans JP Regular", "Noto Sans JP Bold", "Space Grotesk Medium", "Space Grotesk Bold" };
+const char* const faceNames[] = { "Noto Sans JP Regular", "Noto Sans JP Bold", "Space Grotesk Medium",
+                                  "Space Grotesk Bold" };
 
 } // namespace
 
@@ -259,7 +305,13 @@ TEST (Typefaces, EveryDrawnCharacterHasAGlyphInTheFaceThatDrawsIt)
 TEST (Typefaces, KitFontsUseTheBuiltInFacesWithHeightAndKerning)
 {
     const auto& faces = velui::typefaces();
-    struct Case { juce::Font font; int face; float height; float kerning; };
+    struct Case
+    {
+        juce::Font font;
+        int face;
+        float height;
+        float kerning;
+    };
     const Case cases[] = {
         { velui::textFont (12.0f, false, 0.0f), 0, 12.0f, 0.0f },
         { velui::textFont (13.0f, true, 0.18f), 1, 13.0f, 0.18f },

@@ -10,7 +10,12 @@ using juce::Rectangle;
 
 TEST (Layout, SegmentWidthsFollowTextLengthWithOnePixelOverlap)
 {
-    struct Case { juce::StringArray texts; int width; std::vector<juce::Range<int>> expected; };
+    struct Case
+    {
+        juce::StringArray texts;
+        int width;
+        std::vector<juce::Range<int>> expected;
+    };
     const Case cases[] = {
         // Weights 46.6, 63 and 104 (sum 213.6): x 0, 65, 154.
         { { "abc", "abcde", "abcdefghij" }, 300, { { 0, 66 }, { 65, 155 }, { 154, 300 } } },
@@ -60,15 +65,43 @@ TEST (Layout, TopBarPlacesEveryPartInAnyWidth)
     };
 
     const Case cases[] = {
-        { 852, true, { 0, 0, 230, 32 }, { 240, 0, 34, 32 }, { 273, 0, 34, 32 }, { 314, 0, 58, 32 },
-          { 384, 0, 270, 32 }, { 666, 0, 86, 32 }, { 760, 0, 92, 32 } },
-        { 852, false, {}, { 10, 0, 34, 32 }, { 43, 0, 34, 32 }, { 84, 0, 58, 32 },
-          { 154, 0, 586, 32 }, {}, { 760, 0, 92, 32 } },
+        { 852,
+          true,
+          { 0, 0, 230, 32 },
+          { 240, 0, 34, 32 },
+          { 273, 0, 34, 32 },
+          { 314, 0, 58, 32 },
+          { 384, 0, 270, 32 },
+          { 666, 0, 86, 32 },
+          { 760, 0, 92, 32 } },
+        { 852,
+          false,
+          {},
+          { 10, 0, 34, 32 },
+          { 43, 0, 34, 32 },
+          { 84, 0, 58, 32 },
+          { 154, 0, 586, 32 },
+          {},
+          { 760, 0, 92, 32 } },
         // Too narrow: the status area goes first, then the bypass slot shrinks.
-        { 500, true, { 0, 0, 230, 32 }, { 240, 0, 34, 32 }, { 273, 0, 34, 32 }, { 314, 0, 58, 32 },
-          { 384, 0, 0, 32 }, { 372, 0, 28, 32 }, { 408, 0, 92, 32 } },
-        { 100, true, { 0, 0, 100, 32 }, { 100, 0, 0, 32 }, { 99, 0, 0, 32 }, { 100, 0, 0, 32 },
-          { 112, 0, 0, 32 }, { 100, 0, 0, 32 }, { 100, 0, 0, 32 } },
+        { 500,
+          true,
+          { 0, 0, 230, 32 },
+          { 240, 0, 34, 32 },
+          { 273, 0, 34, 32 },
+          { 314, 0, 58, 32 },
+          { 384, 0, 0, 32 },
+          { 372, 0, 28, 32 },
+          { 408, 0, 92, 32 } },
+        { 100,
+          true,
+          { 0, 0, 100, 32 },
+          { 100, 0, 0, 32 },
+          { 99, 0, 0, 32 },
+          { 100, 0, 0, 32 },
+          { 112, 0, 0, 32 },
+          { 100, 0, 0, 32 },
+          { 100, 0, 0, 32 } },
     };
 
     for (const auto& c : cases)
@@ -103,8 +136,10 @@ TEST (Layout, TopBarPlacesEveryPartInAnyWidth)
         std::vector<uitest::Placed> parts;
         if (c.sides)
             parts.push_back ({ "preset", preset.getBounds() });
-        parts.insert (parts.end(), { { "A", bar.aButton.getBounds() }, { "B", bar.bButton.getBounds() },
-                                     { "COPY", bar.copyButton.getBounds() }, { "status", bar.getStatusArea() } });
+        parts.insert (parts.end(), { { "A", bar.aButton.getBounds() },
+                                     { "B", bar.bButton.getBounds() },
+                                     { "COPY", bar.copyButton.getBounds() },
+                                     { "status", bar.getStatusArea() } });
         if (c.sides)
             parts.push_back ({ "bypass", bypass.getBounds() });
         parts.push_back ({ "DETAIL", bar.detailButton.getBounds() });
@@ -118,7 +153,11 @@ TEST (Layout, TopBarPlacesEveryPartInAnyWidth)
 
 TEST (Layout, HintBarButtonsSitAtTheRightEdge)
 {
-    struct Case { int width, height; Rectangle<int> language, guide; };
+    struct Case
+    {
+        int width, height;
+        Rectangle<int> language, guide;
+    };
     const Case cases[] = {
         { 852, 30, { 694, 4, 48, 22 }, { 748, 4, 96, 22 } },
         { 1032, 28, { 874, 4, 48, 20 }, { 928, 4, 96, 20 } },
@@ -134,8 +173,8 @@ TEST (Layout, HintBarButtonsSitAtTheRightEdge)
         EXPECT_EQ (bar.guideButton.getBounds(), c.guide) << c.width;
 
         SCOPED_TRACE (c.width);
-        const std::vector<uitest::Placed> buttons { { "language", bar.languageButton.getBounds() },
-                                                    { "guide", bar.guideButton.getBounds() } };
+        const std::vector<uitest::Placed> buttons{ { "language", bar.languageButton.getBounds() },
+                                                   { "guide", bar.guideButton.getBounds() } };
         uitest::expectInsideWithoutOverlaps (buttons, bar.getLocalBounds());
         uitest::expectAligned (buttons, uitest::Edge::top);
     }
@@ -144,8 +183,15 @@ TEST (Layout, HintBarButtonsSitAtTheRightEdge)
 TEST (Layout, KnobMetricsSplitSliderAndCaption)
 {
     // A compact knob keeps its value and caption in a 72 px column right of the face; a normal one below it.
-    struct Case { bool compact; int width, height; Rectangle<int> slider; juce::Slider::TextEntryBoxPosition box;
-                  int textBoxWidth, textBoxHeight; juce::Rectangle<float> caption; };
+    struct Case
+    {
+        bool compact;
+        int width, height;
+        Rectangle<int> slider;
+        juce::Slider::TextEntryBoxPosition box;
+        int textBoxWidth, textBoxHeight;
+        juce::Rectangle<float> caption;
+    };
     const Case cases[] = {
         { true, 128, 58, { 0, 0, 128, 58 }, juce::Slider::TextBoxRight, 72, 18, { 56.0f, 38.0f, 72.0f, 14.0f } },
         { true, 60, 30, { 0, 0, 60, 30 }, juce::Slider::TextBoxRight, 60, 18, { 0.0f, 24.0f, 60.0f, 6.0f } },
@@ -178,7 +224,12 @@ TEST (Layout, HintTextsWrapAtWordsAndBetweenJapaneseCharacters)
     const auto u = [] (const char* s) { return juce::String::fromUTF8 (s); };
     const auto widthOf = [&] (const char* s) { return font.getStringWidthFloat (u (s)); };
 
-    struct Case { const char* text; float width; std::vector<const char*> lines; };
+    struct Case
+    {
+        const char* text;
+        float width;
+        std::vector<const char*> lines;
+    };
     const Case cases[] = {
         { "Shows the band.", 1000.0f, { "Shows the band." } },
         { "Shows the band.", widthOf ("Shows the") + 1.0f, { "Shows the", "band." } },

@@ -28,8 +28,8 @@ inline juce::Rectangle<float> inkBox (const velui::PaintedText& t)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (t.font, t.text, 0.0f, 0.0f);
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), t.area.getX(), t.area.getY(), t.area.getWidth(),
-                          t.area.getHeight(), t.justification);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), t.area.getX(), t.area.getY(), t.area.getWidth(), t.area.getHeight(),
+                          t.justification);
     const bool centred = t.justification.testFlags (juce::Justification::horizontallyCentred);
     return glyphs.getBoundingBox (0, -1, centred);
 }
@@ -42,8 +42,8 @@ inline std::vector<Text> paintEverything (juce::Component& root)
     juce::Image scratch (juce::Image::ARGB, 8, 8, true);
     std::vector<std::pair<const juce::Component*, juce::Rectangle<float>>> visibleAreas;
 
-    std::function<void (juce::Component&, juce::Rectangle<float>)> paint = [&] (juce::Component& c,
-                                                                               juce::Rectangle<float> parentArea)
+    std::function<void (juce::Component&, juce::Rectangle<float>)> paint =
+        [&] (juce::Component& c, juce::Rectangle<float> parentArea)
     {
         if (&c != &root && ! c.isVisible())
             return;
@@ -64,7 +64,7 @@ inline std::vector<Text> paintEverything (juce::Component& root)
     std::vector<Text> texts;
     for (const auto& p : recorder.getTexts())
     {
-        Text t { p, inkBox (p), {}, 0.0f };
+        Text t{ p, inkBox (p), {}, 0.0f };
         for (const auto& [component, area] : visibleAreas)
             if (component == p.source)
                 t.visible = area;

@@ -17,7 +17,7 @@ public:
     ParameterHost() { addListener (this); }
     ~ParameterHost() override { removeListener (this); }
 
-    juce::AudioProcessorValueTreeState tree { *this, nullptr, "PARAMETERS", createParameterLayout() };
+    juce::AudioProcessorValueTreeState tree{ *this, nullptr, "PARAMETERS", createParameterLayout() };
     int gesturesBegun = 0;
     int gesturesEnded = 0;
 
@@ -61,7 +61,9 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
 inline juce::File snapshotFile (const juce::String& name)
 {
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory().getChildFile ("ui-snapshots").getChildFile (name + ".png");
+        .getParentDirectory()
+        .getChildFile ("ui-snapshots")
+        .getChildFile (name + ".png");
 }
 
 // Renders the component with the look-and-feel the editor uses over a paper background (as in the editor),
@@ -92,8 +94,8 @@ inline juce::Image render (juce::Component& component, juce::LookAndFeel& lookAn
 inline bool near (juce::Colour actual, juce::Colour expected, int tolerance = 6)
 {
     return std::abs (actual.getRed() - expected.getRed()) <= tolerance
-        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+           && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
 }
 
 // Pixels in `area` within `tolerance` of `colour`.
@@ -126,8 +128,8 @@ inline void expectInsideWithoutOverlaps (const std::vector<Placed>& parts, juce:
     {
         if (parts[i].bounds.isEmpty())
             continue;
-        EXPECT_TRUE (area.contains (parts[i].bounds)) << parts[i].name << " " << parts[i].bounds.toString()
-                                                      << " outside " << area.toString();
+        EXPECT_TRUE (area.contains (parts[i].bounds))
+            << parts[i].name << " " << parts[i].bounds.toString() << " outside " << area.toString();
         for (size_t j = i + 1; j < parts.size(); ++j)
         {
             const auto common = parts[i].bounds.getIntersection (parts[j].bounds);
@@ -139,13 +141,17 @@ inline void expectInsideWithoutOverlaps (const std::vector<Placed>& parts, juce:
 }
 
 // Parts in a row share their top edge (`edge` = top) or parts in a column their left edge (`edge` = left).
-enum class Edge { top, left };
+enum class Edge
+{
+    top,
+    left
+};
 inline void expectAligned (const std::vector<Placed>& parts, Edge edge)
 {
     const auto at = [edge] (const Placed& p) { return edge == Edge::top ? p.bounds.getY() : p.bounds.getX(); };
     for (const auto& p : parts)
-        EXPECT_EQ (at (p), at (parts.front())) << p.name << " against " << parts.front().name
-                                               << (edge == Edge::top ? " (top edge)" : " (left edge)");
+        EXPECT_EQ (at (p), at (parts.front()))
+            << p.name << " against " << parts.front().name << (edge == Edge::top ? " (top edge)" : " (left edge)");
 }
 
 } // namespace uitest

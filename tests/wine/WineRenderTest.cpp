@@ -21,7 +21,7 @@ juce::String windowsPath (const juce::File& file)
 
 Run runWindowsRenderer (const juce::StringArray& args)
 {
-    juce::StringArray command{CORVANE_WINE_RUN, CORVANE_WINDOWS_RENDER_BINARY};
+    juce::StringArray command{ CORVANE_WINE_RUN, CORVANE_WINDOWS_RENDER_BINARY };
     command.addArray (args);
     return runCommand (command);
 }
@@ -32,7 +32,7 @@ juce::StringArray reportLines (const juce::String& output)
     juce::StringArray all, lines;
     all.addLines (output.removeCharacters ("\r"));
     for (const auto& line : all)
-        if (!line.startsWith ("output "))
+        if (! line.startsWith ("output "))
             lines.add (line);
     return lines;
 }
@@ -44,7 +44,7 @@ struct RenderMatch : RendererTest, ::testing::WithParamInterface<juce::String>
 
 std::vector<juce::String> defaultsAndPresets()
 {
-    std::vector<juce::String> all{""};
+    std::vector<juce::String> all{ "" };
     for (int i = 0; i < kNumFactoryPresets; ++i)
         all.push_back (factoryPresetName (i));
     return all;
@@ -55,11 +55,11 @@ TEST_P (RenderMatch, DemoProgrammeMatchesTheLinuxRenderSampleForSample)
 {
     juce::StringArray settings;
     if (GetParam().isNotEmpty())
-        settings.addArray ({"--preset", GetParam()});
+        settings.addArray ({ "--preset", GetParam() });
 
     const auto linuxOut = folder.getChildFile ("linux.wav"), windowsOut = folder.getChildFile ("windows.wav");
-    juce::StringArray linuxArgs{"--demo", linuxOut.getFullPathName()};
-    juce::StringArray windowsArgs{"--demo", windowsPath (windowsOut)};
+    juce::StringArray linuxArgs{ "--demo", linuxOut.getFullPathName() };
+    juce::StringArray windowsArgs{ "--demo", windowsPath (windowsOut) };
     linuxArgs.addArray (settings);
     windowsArgs.addArray (settings);
 
@@ -87,38 +87,34 @@ TEST_P (RenderMatch, DemoProgrammeMatchesTheLinuxRenderSampleForSample)
             largest = std::max (largest, d);
         }
 
-    const auto largestDb =
-        largest > 0.0f ? juce::String (20.0 * std::log10 ((double)largest), 1) + " dBFS" : "none";
+    const auto largestDb = largest > 0.0f ? juce::String (20.0 * std::log10 ((double) largest), 1) + " dBFS" : "none";
     std::cout << "[ windows ] " << (GetParam().isEmpty() ? "defaults" : GetParam()) << ": " << differing
               << " samples differ, largest difference " << largestDb << std::endl;
     // Last-bit differences of another C library would stay far below anything audible.
     EXPECT_LT (largest, 1.0e-6f) << "largest difference " << largestDb;
 }
 
-INSTANTIATE_TEST_SUITE_P (DefaultsAndPresets, RenderMatch, ::testing::ValuesIn (defaultsAndPresets()),
-                          [] (const auto& info)
-                          {
-                              return info.param.isEmpty()
-                                         ? std::string ("Defaults")
-                                         : info.param
-                                               .retainCharacters (
-                                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
-                                               .toStdString();
-                          });
+INSTANTIATE_TEST_SUITE_P (
+    DefaultsAndPresets, RenderMatch, ::testing::ValuesIn (defaultsAndPresets()),
+    [] (const auto& info)
+    {
+        return info.param.isEmpty()
+                   ? std::string ("Defaults")
+                   : info.param.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").toStdString();
+    });
 
 using WindowsRenderer = RendererTest;
 
 // The plot goes through the Windows build of libpng: the picture reads back whole, at the Linux plot's size.
 TEST_F (WindowsRenderer, PlotIsAReadablePng)
 {
-    const auto linuxPlot = folder.getChildFile ("linux.png"),
-               windowsPlot = folder.getChildFile ("windows.png");
-    ASSERT_EQ (runRenderer ({"--demo", folder.getChildFile ("linux.wav").getFullPathName(), "--plot",
-                             linuxPlot.getFullPathName()})
+    const auto linuxPlot = folder.getChildFile ("linux.png"), windowsPlot = folder.getChildFile ("windows.png");
+    ASSERT_EQ (runRenderer ({ "--demo", folder.getChildFile ("linux.wav").getFullPathName(), "--plot",
+                              linuxPlot.getFullPathName() })
                    .exitCode,
                0);
     const auto run = runWindowsRenderer (
-        {"--demo", windowsPath (folder.getChildFile ("windows.wav")), "--plot", windowsPath (windowsPlot)});
+        { "--demo", windowsPath (folder.getChildFile ("windows.wav")), "--plot", windowsPath (windowsPlot) });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto expected = juce::ImageFileFormat::loadFrom (linuxPlot);
@@ -135,7 +131,7 @@ using WindowsInputSafety = RendererTest;
 TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
 {
     const auto in = folder.getChildFile ("song.wav");
-    ASSERT_EQ (runRenderer ({"--demo", in.getFullPathName()}).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ "--demo", in.getFullPathName() }).exitCode, 0);
     juce::MemoryBlock original;
     ASSERT_TRUE (in.loadFileAsData (original));
     InputLinks links;
@@ -143,21 +139,20 @@ TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
     const auto fixtures = folderContents();
 
     const auto inPath = windowsPath (in);
-    const juce::String sameFile[] = {inPath,
-                                     windowsPath (folder) + "\\SONG.WAV",
-                                     windowsPath (folder) + "\\.\\song.wav",
-                                     windowsPath (folder) + "\\..\\" + folder.getFileName() + "\\Song.wav",
-                                     windowsPath (links.hard),
-                                     windowsPath (links.symbolic)};
+    const juce::String sameFile[] = { inPath,
+                                      windowsPath (folder) + "\\SONG.WAV",
+                                      windowsPath (folder) + "\\.\\song.wav",
+                                      windowsPath (folder) + "\\..\\" + folder.getFileName() + "\\Song.wav",
+                                      windowsPath (links.hard),
+                                      windowsPath (links.symbolic) };
     for (const auto& out : sameFile)
     {
         // Both ways round: the other name as OUT, and as IN with the file's own name as OUT.
-        for (const auto& [source, target] : {std::pair{inPath, out}, std::pair{out, inPath}})
+        for (const auto& [source, target] : { std::pair{ inPath, out }, std::pair{ out, inPath } })
         {
-            const auto result = runWindowsRenderer ({source, target, "--set", "compThreshold=-20"});
+            const auto result = runWindowsRenderer ({ source, target, "--set", "compThreshold=-20" });
             EXPECT_EQ (result.exitCode, 1) << source << " -> " << target;
-            EXPECT_TRUE (result.output.contains ("is the input file itself"))
-                << target << ": " << result.output;
+            EXPECT_TRUE (result.output.contains ("is the input file itself")) << target << ": " << result.output;
             juce::MemoryBlock now;
             ASSERT_TRUE (in.loadFileAsData (now));
             EXPECT_TRUE (now == original) << "the input changed: " << source << " -> " << target;
@@ -167,7 +162,7 @@ TEST_F (WindowsInputSafety, RefusesAnyPathThatReachesTheInput)
 
     // A different file in the same folder is rendered.
     const auto other = windowsPath (folder) + "\\other.wav";
-    const auto result = runWindowsRenderer ({inPath, other, "--set", "compThreshold=-20"});
+    const auto result = runWindowsRenderer ({ inPath, other, "--set", "compThreshold=-20" });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (folder.getChildFile ("other.wav").existsAsFile());
 }

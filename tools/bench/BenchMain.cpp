@@ -55,7 +55,8 @@ void rendererRealTime (benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize (renderThroughProcessor (processor, programme, kRate, 512).output.getReadPointer (0));
     const double audioSeconds = programme.getNumSamples() / kRate;
-    state.counters["x_real_time"] = benchmark::Counter (audioSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter (audioSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 } // namespace
 

@@ -44,8 +44,7 @@ void timeInBlocks (benchmark::State& state, const juce::AudioBuffer<float>& prog
 
 // Runs the engine over a few seconds of the demo programme at `sampleRate`, in host blocks unless told, and
 // reports "ns_per_stereo_sample". Stage cases call it with their own settings.
-void runEngine (benchmark::State& state, double sampleRate, const EngineSettings& settings,
-                int blockSize = kHostBlock);
+void runEngine (benchmark::State& state, double sampleRate, const EngineSettings& settings, int blockSize = kHostBlock);
 
 // The rate the stages are timed at on their own.
 inline constexpr double kStageBenchRate = 48000.0;

@@ -42,14 +42,15 @@ void limiterAlone (benchmark::State& state, int truePeakMode)
 
 struct LimiterResult
 {
-    double truePeakDb;   // libebur128: 4x oversampled below 96 kHz, 2x at 96 kHz
+    double truePeakDb; // libebur128: 4x oversampled below 96 kHz, 2x at 96 kHz
     double samplePeakDb;
 };
 
 LimiterResult runLimiter (const torture::Signal& signal, const EngineSettings& settings, double fs)
 {
     const auto out = torture::throughLimiter (signal, settings, fs);
-    return { truepeak::truePeakDb (out.left, out.right, fs), LevelMath::amplitudeToDbInDouble (std::max (1.0e-12f, dsptest::peakOf (out.left, out.right))) };
+    return { truepeak::truePeakDb (out.left, out.right, fs),
+             LevelMath::amplitudeToDbInDouble (std::max (1.0e-12f, dsptest::peakOf (out.left, out.right))) };
 }
 
 // Per signal and true-peak mode at the plug-in's defaults: the output's true peak with the safety clip on,
@@ -72,8 +73,8 @@ void printDefaultsTable()
                 settings.limSafeClip = false;
                 over[mode] = runLimiter (sig, settings, fs).samplePeakDb - settings.limCeiling;
             }
-            std::printf ("%-6.0f %-24s %+7.2f %+7.2f %+7.2f   %+9.2f %+9.2f %+9.2f\n", fs, sig.name.c_str(), truePeak[0],
-                         truePeak[1], truePeak[2], over[0], over[1], over[2]);
+            std::printf ("%-6.0f %-24s %+7.2f %+7.2f %+7.2f   %+9.2f %+9.2f %+9.2f\n", fs, sig.name.c_str(),
+                         truePeak[0], truePeak[1], truePeak[2], over[0], over[1], over[2]);
         }
 }
 
@@ -83,7 +84,8 @@ void printPresetTable()
 {
     constexpr double fs = 48000.0;
     const auto signals = torture::ceilingSet (fs);
-    std::printf ("\nLimiter output per shipped setting at 48 kHz, worst over the signals of each kind (dB above the ceiling)\n");
+    std::printf (
+        "\nLimiter output per shipped setting at 48 kHz, worst over the signals of each kind (dB above the ceiling)\n");
     std::printf ("%-18s %5s %6s   %21s   %21s\n", "", "", "", "steady sines", "noise and programme");
     std::printf ("%-18s %5s %6s   %10s %10s   %10s %10s\n", "setting", "TP", "LF-Att", "TP clip on", "clip off",
                  "TP clip on", "clip off");

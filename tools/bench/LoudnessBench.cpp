@@ -45,7 +45,8 @@ void integratedRescanFullRing (benchmark::State& state)
     meter.prepare (kLowRate);
     const int hop = meter.hopSamples();
     long long n = 0;
-    auto feed = [&] (long long count) {
+    auto feed = [&] (long long count)
+    {
         for (long long i = 0; i < count; ++i, ++n)
         {
             const float x = float (0.1 * std::sin (6.283185307179586 * 100.0 * double (n) / kLowRate));
@@ -61,8 +62,8 @@ void integratedRescanFullRing (benchmark::State& state)
     }
     state.counters["ns_per_rescan"] = benchmark::Counter ((double) state.iterations() * 1.0e-9,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_48k_sample"] = benchmark::Counter ((double) state.iterations() * 4800.0 * 1.0e-9,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_48k_sample"] = benchmark::Counter (
+        (double) state.iterations() * 4800.0 * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

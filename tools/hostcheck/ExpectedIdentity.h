@@ -24,12 +24,9 @@ inline juce::String defaultText (const parameterTable::Row& p)
 {
     switch (p.kind)
     {
-    case parameterTable::Kind::toggle:
-        return p.defaultValue > 0.5f ? "On" : "Off";
-    case parameterTable::Kind::choice:
-        return p.choices != nullptr ? p.choices[(int)p.defaultValue] : "Default";
-    case parameterTable::Kind::continuous:
-        break;
+    case parameterTable::Kind::toggle: return p.defaultValue > 0.5f ? "On" : "Off";
+    case parameterTable::Kind::choice: return p.choices != nullptr ? p.choices[(int) p.defaultValue] : "Default";
+    case parameterTable::Kind::continuous: break;
     }
     return valueToText (p) (p.defaultValue, 256);
 }
@@ -37,7 +34,7 @@ inline juce::String defaultText (const parameterTable::Row& p)
 // Latency in samples at a sample rate: a 2 ms look-ahead (at least 8 samples) plus the de-clipper's 128.
 inline int latencyAt (double sampleRate)
 {
-    const long lookAhead = (long)(0.002 * sampleRate + 0.5);
+    const long lookAhead = (long) (0.002 * sampleRate + 0.5);
     return int ((lookAhead > 8 ? lookAhead : 8) + 128);
 }
 } // namespace expected

@@ -106,11 +106,15 @@ void HostCheck::checkBuses (juce::AudioPluginInstance& instance)
     expect (instance.getBusCount (true) == 1 && instance.getBusCount (false) == 1, "one input bus and one output bus");
     if (! loader.isLv2())
     {
-        expect (instance.getBus (true, 0)->getName() == "Input", "input bus \"" + instance.getBus (true, 0)->getName() + "\"");
-        expect (instance.getBus (false, 0)->getName() == "Output", "output bus \"" + instance.getBus (false, 0)->getName() + "\"");
+        expect (instance.getBus (true, 0)->getName() == "Input",
+                "input bus \"" + instance.getBus (true, 0)->getName() + "\"");
+        expect (instance.getBus (false, 0)->getName() == "Output",
+                "output bus \"" + instance.getBus (false, 0)->getName() + "\"");
     }
-    expect (instance.getMainBusNumInputChannels() == 2 && instance.getMainBusNumOutputChannels() == 2, "stereo by default");
-    expect (instance.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())), "stereo in / stereo out accepted");
+    expect (instance.getMainBusNumInputChannels() == 2 && instance.getMainBusNumOutputChannels() == 2,
+            "stereo by default");
+    expect (instance.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())),
+            "stereo in / stereo out accepted");
     expect (! instance.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())), "mono in / mono out refused");
     expect (! instance.acceptsMidi() && ! instance.producesMidi(), "no MIDI");
     expect (std::abs (instance.getTailLengthSeconds() - 0.1) < 1e-9 || loader.isLv2(),
@@ -135,8 +139,8 @@ void HostCheck::checkParameters (juce::AudioPluginInstance& instance)
         namedBypass += p->getName (64) == "Bypass" ? 1 : 0;
     expect (hostBypass != nullptr && params.contains (hostBypass) && hostBypass->getName (64) == "Bypass"
                 && namedBypass == 1,
-            "one host bypass, \"" + (hostBypass != nullptr ? hostBypass->getName (64) : juce::String ("none"))
-                + "\", " + juce::String (namedBypass) + " parameter(s) named Bypass");
+            "one host bypass, \"" + (hostBypass != nullptr ? hostBypass->getName (64) : juce::String ("none")) + "\", "
+                + juce::String (namedBypass) + " parameter(s) named Bypass");
 
     // VST3 keeps our order and numbers the ids; LV2 hosting sorts its list but keeps our ids in the URIs, and
     // shows our "bypass" as its enabled control.
@@ -174,9 +178,9 @@ void HostCheck::checkParameters (juce::AudioPluginInstance& instance)
         if (loader.isLv2() && ! p->isDiscrete())
             textOk = std::abs (text.getFloatValue() - e.defaultValue) < 1e-3f; // LV2 carries no value texts
 
-        expect (name == e.name && textOk && p->isAutomatable(),
-                juce::String (i + 1).paddedLeft (' ', 2) + " " + juce::String (e.id) + ": \"" + name + "\", default \""
-                    + text + "\"");
+        expect (name == e.name && textOk && p->isAutomatable(), juce::String (i + 1).paddedLeft (' ', 2) + " "
+                                                                    + juce::String (e.id) + ": \"" + name
+                                                                    + "\", default \"" + text + "\"");
     }
 }
 

@@ -115,8 +115,8 @@ private:
     SineFeed feed;
     juce::AudioBuffer<float> storage;
     int largest;
-    std::atomic<bool> running { true };
-    std::atomic<long> blocks { 0 };
+    std::atomic<bool> running{ true };
+    std::atomic<long> blocks{ 0 };
     std::thread thread;
 };
 
@@ -135,7 +135,8 @@ bool processChanging (juce::AudioPluginInstance& instance, double rate, long num
     juce::AudioBuffer<float> storage (2, kMaxBlock);
     juce::Random random (7);
     while (feed.position < numSamples)
-        feed.processBlock (instance, storage, random.nextBool() ? 1 + random.nextInt (64) : 1 + random.nextInt (kMaxBlock));
+        feed.processBlock (instance, storage,
+                           random.nextBool() ? 1 + random.nextInt (64) : 1 + random.nextInt (kMaxBlock));
     return feed.ok();
 }
 
@@ -188,20 +189,22 @@ void HostCheck::checkParametersFromAnotherThread()
 
     const auto params = ownParameters (*instance);
     AudioThread audio (*instance, 48000.0, 1024);
-    std::atomic<int> changes { 0 };
-    std::thread automation ([&] {
-        juce::Random random (3);
-        for (int i = 0; i < 4000; ++i)
+    std::atomic<int> changes{ 0 };
+    std::thread automation (
+        [&]
         {
-            auto* p = params[random.nextInt (params.size())];
-            if (p->getName (64) == "Bypass")
-                continue; // keep the output audible
-            p->setValueNotifyingHost (random.nextFloat());
-            changes.fetch_add (1);
-            if (i % 16 == 0)
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-    });
+            juce::Random random (3);
+            for (int i = 0; i < 4000; ++i)
+            {
+                auto* p = params[random.nextInt (params.size())];
+                if (p->getName (64) == "Bypass")
+                    continue; // keep the output audible
+                p->setValueNotifyingHost (random.nextFloat());
+                changes.fetch_add (1);
+                if (i % 16 == 0)
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
     while (changes.load() < 3000)
         pumpMessages (5); // the plug-in's timers and the host's notifications run here meanwhile
     automation.join();
@@ -251,11 +254,13 @@ void HostCheck::checkStateWhileProcessing()
     instance->setStateInformation (changed.getData(), (int) changed.getSize());
     audio.waitForBlocks (audio.numBlocks() + 20);
     // Until the last restore is what the instance saves (LV2 applies a restored state on the audio thread).
-    pumpMessagesUntil ([&] {
-        juce::MemoryBlock now;
-        instance->getStateInformation (now);
-        return now == changed;
-    });
+    pumpMessagesUntil (
+        [&]
+        {
+            juce::MemoryBlock now;
+            instance->getStateInformation (now);
+            return now == changed;
+        });
     audio.stop();
 
     juce::MemoryBlock final;
@@ -275,9 +280,8 @@ void HostCheck::checkStateWhileProcessing()
                     std::cout << "    " << mine[i]->getName (64) << ": " << mine[i]->getCurrentValueAsText() << " vs "
                               << theirs[i]->getCurrentValueAsText() << "\n";
         }
-    expect (audio.ok() && final == changed,
-            juce::String (calls) + " state calls during processing, " + audio.summary() + ", last restore "
-                + (final == changed ? "kept" : "NOT kept"));
+    expect (audio.ok() && final == changed, juce::String (calls) + " state calls during processing, " + audio.summary()
+                                                + ", last restore " + (final == changed ? "kept" : "NOT kept"));
 }
 
 void HostCheck::checkEditorWhileProcessing()
@@ -338,14 +342,15 @@ void HostCheck::checkReleaseAndProcessAgain()
         double rate;
         int block;
     };
-    for (const auto& step : { Step { 48000.0, 512 }, Step { 48000.0, 512 }, Step { 96000.0, 128 }, Step { 44100.0, 4096 },
-                              Step { 192000.0, 1 } })
+    for (const auto& step : { Step{ 48000.0, 512 }, Step{ 48000.0, 512 }, Step{ 96000.0, 128 }, Step{ 44100.0, 4096 },
+                              Step{ 192000.0, 1 } })
     {
         prepare (*instance, step.rate, step.block);
         processFixed (*instance, step.rate, step.block, step.block);
         pumpMessagesUntil ([&] { return instance->getLatencySamples() == expected::latencyAt (step.rate); });
         const int latency = instance->getLatencySamples();
-        const bool ok = processFixed (*instance, step.rate, step.block, juce::jmax (4L * step.block, long (step.rate * 0.05)));
+        const bool ok =
+            processFixed (*instance, step.rate, step.block, juce::jmax (4L * step.block, long (step.rate * 0.05)));
         instance->releaseResources();
         expect (ok && latency == expected::latencyAt (step.rate),
                 "prepared again at " + kHz (step.rate) + ", blocks of " + juce::String (step.block) + ": latency "
@@ -360,7 +365,8 @@ void HostCheck::checkBusLayoutQueries()
     if (instance == nullptr)
         return;
 
-    const auto layout = [] (Set in, Set out) {
+    const auto layout = [] (Set in, Set out)
+    {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
         l.outputBuses.add (out);
@@ -384,8 +390,8 @@ void HostCheck::checkBusLayoutQueries()
     // VST3 has no disabled arrangement: a host switches a bus off by deactivating it, which a plug-in cannot
     // refuse, so only the LV2 host is asked.
     if (loader.isLv2())
-        for (const auto& q : { Query { "disabled in / stereo out", Set::disabled(), Set::stereo() },
-                               Query { "stereo in / disabled out", Set::stereo(), Set::disabled() } })
+        for (const auto& q : { Query{ "disabled in / stereo out", Set::disabled(), Set::stereo() },
+                               Query{ "stereo in / disabled out", Set::stereo(), Set::disabled() } })
             expect (! instance->checkBusesLayoutSupported (layout (q.in, q.out)), juce::String (q.name) + " refused");
 
     // A refused request leaves the stereo layout in place; asking for stereo again is accepted.
@@ -393,7 +399,8 @@ void HostCheck::checkBusLayoutQueries()
     expect (instance->getMainBusNumInputChannels() == 2 && instance->getMainBusNumOutputChannels() == 2,
             "still stereo after a refused mono request");
     expect (instance->setBusesLayout (layout (Set::stereo(), Set::stereo())), "stereo requested again and accepted");
-    expect (instance->getBusesLayout() == layout (Set::stereo(), Set::stereo()), "layout reads back as stereo / stereo");
+    expect (instance->getBusesLayout() == layout (Set::stereo(), Set::stereo()),
+            "layout reads back as stereo / stereo");
 
     prepare (*instance, 48000.0, 512);
     const bool ok = processFixed (*instance, 48000.0, 512, 4800);

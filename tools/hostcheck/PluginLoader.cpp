@@ -57,7 +57,8 @@ bool PluginLoader::scan (const juce::File& bundle, juce::String& error)
     if (lv2)
     {
         // LV2 hosts look plug-ins up by URI in the folders they search; search the bundle's folder.
-        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false,
+                                       false);
         identifier = lv2UriFromManifest (bundle);
     }
 

@@ -19,7 +19,7 @@ namespace
 {
 double threadCpuNanoseconds()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return double (t.tv_sec) * 1.0e9 + double (t.tv_nsec);
 }
@@ -103,7 +103,8 @@ int main (int argc, char** argv)
         stretch.maxBlockCpuNs = std::max (stretch.maxBlockCpuNs, used);
         ++stretch.blocks;
 
-        const bool nearMark = position + n > kMark - (std::int64_t) (10 * fs) && position < kMark + (std::int64_t) (10 * fs);
+        const bool nearMark =
+            position + n > kMark - (std::int64_t) (10 * fs) && position < kMark + (std::int64_t) (10 * fs);
         for (int i = 0; i < n; ++i)
         {
             const auto k = (size_t) ((position + i) % p);
@@ -133,7 +134,7 @@ int main (int argc, char** argv)
                          double (r.outMomentaryLufs), stretch.nonFinite + stretch.overCeiling);
             std::fflush (stdout);
             failed = failed || stretch.nonFinite > 0 || stretch.overCeiling > 0;
-            stretch = Stretch {};
+            stretch = Stretch{};
         }
     }
 

@@ -13,12 +13,11 @@ bool isTag (const char* tag, const char* expected)
 juce::int64 audioDataStart (juce::InputStream& in)
 {
     char head[12];
-    if (!in.setPosition (0) || in.read (head, 12) != 12)
+    if (! in.setPosition (0) || in.read (head, 12) != 12)
         return -1;
-    const bool wav =
-        (isTag (head, "RIFF") || isTag (head, "RF64") || isTag (head, "BW64")) && isTag (head + 8, "WAVE");
+    const bool wav = (isTag (head, "RIFF") || isTag (head, "RF64") || isTag (head, "BW64")) && isTag (head + 8, "WAVE");
     const bool aiff = isTag (head, "FORM") && (isTag (head + 8, "AIFF") || isTag (head + 8, "AIFC"));
-    if (!wav && !aiff)
+    if (! wav && ! aiff)
         return -1;
 
     // Chunks follow the form type: a four-letter tag, a 32-bit size (little-endian in WAV, big-endian in
@@ -26,7 +25,7 @@ juce::int64 audioDataStart (juce::InputStream& in)
     for (juce::int64 chunk = 12;;)
     {
         char header[12];
-        if (!in.setPosition (chunk) || in.read (header, 8) != 8)
+        if (! in.setPosition (chunk) || in.read (header, 8) != 8)
             return -1;
         if (wav && isTag (header, "data"))
             return chunk + 8;

@@ -22,7 +22,7 @@ public:
     {
         for (const auto& job : jobs)
         {
-            weights.push_back ((double)std::max<juce::int64> (1, job.input.getSize()));
+            weights.push_back ((double) std::max<juce::int64> (1, job.input.getSize()));
             total += weights.back();
         }
     }
@@ -34,7 +34,7 @@ public:
         ++finished;
         done.signal();
     }
-    bool allFinished() const { return finished.load() == (int)fractions.size(); }
+    bool allFinished() const { return finished.load() == (int) fractions.size(); }
     // Waits for a file to finish, or a moment at most.
     void waitBriefly() { done.wait (100); }
 
@@ -45,15 +45,15 @@ public:
             sum += weights[i] * fractions[i].load();
         // Full, and the line ended, only once the last file is written.
         const double fraction = allFinished() ? 1.0 : std::min (0.999, sum / total);
-        drawProgressBar (fraction, juce::String (finished.load()) + " of " + juce::String (fractions.size()) +
-                                       " files");
+        drawProgressBar (fraction,
+                         juce::String (finished.load()) + " of " + juce::String (fractions.size()) + " files");
     }
 
 private:
     std::vector<std::atomic<double>> fractions;
     std::vector<double> weights;
     double total = 0.0;
-    std::atomic<int> finished{0};
+    std::atomic<int> finished{ 0 };
     juce::WaitableEvent done;
 };
 } // namespace
@@ -70,14 +70,13 @@ int runBatchCommand (const RenderOptions& o)
     }
 
     BatchPlan plan;
-    if (const auto problem = planBatch (o, juce::File::getCurrentWorkingDirectory(), plan);
-        problem.isNotEmpty())
+    if (const auto problem = planBatch (o, juce::File::getCurrentWorkingDirectory(), plan); problem.isNotEmpty())
         return reportFailure (problem);
 
     const auto& jobs = plan.jobs;
     std::vector<RenderJobOutcome> outcomes (jobs.size());
     BatchProgress progress (jobs);
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next{ 0 };
     std::vector<std::thread> workers;
     for (size_t w = 0; w < std::min (processors.size(), jobs.size()); ++w)
         workers.emplace_back (
@@ -86,15 +85,14 @@ int runBatchCommand (const RenderOptions& o)
                 for (size_t i = next++; i < jobs.size(); i = next++)
                 {
                     outcomes[i] = runRenderJob (*processor, o, jobs[i],
-                                                [&progress, i] (double) {
-                                                    return [&progress, i] (double f) { progress.set (i, f); };
-                                                });
+                                                [&progress, i] (double)
+                                                { return [&progress, i] (double f) { progress.set (i, f); }; });
                     progress.finish (i);
                 }
             });
 
     const bool bar = progressBarWanted();
-    while (!progress.allFinished())
+    while (! progress.allFinished())
     {
         if (bar)
             progress.draw();
@@ -107,7 +105,7 @@ int runBatchCommand (const RenderOptions& o)
 
     std::cout << formatBatchSummary (jobs, outcomes) << std::flush;
     for (const auto& outcome : outcomes)
-        if (!outcome.ok())
+        if (! outcome.ok())
             return 1;
     return 0;
 }

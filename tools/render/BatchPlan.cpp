@@ -34,16 +34,16 @@ juce::String planBatch (const RenderOptions& o, const juce::File& workingFolder,
     const auto& out = plan.outputFolder;
     if (out.existsAsFile())
         return "OUTDIR is a file, not a folder: " + out.getFullPathName();
-    if (!out.isDirectory() && !out.getParentDirectory().isDirectory())
+    if (! out.isDirectory() && ! out.getParentDirectory().isDirectory())
         return "the folder OUTDIR would go in does not exist: " + out.getParentDirectory().getFullPathName();
 
     juce::Array<juce::File> inputs;
     for (const auto& argument : o.batchInputs)
     {
         const auto file = workingFolder.getChildFile (argument);
-        if (!file.isDirectory())
+        if (! file.isDirectory())
             inputs.add (file); // a missing or unreadable file gets its own error row
-        else if (const auto found = audioFilesIn (file); !found.isEmpty())
+        else if (const auto found = audioFilesIn (file); ! found.isEmpty())
             inputs.addArray (found);
         else
             return "no audio files in the folder " + file.getFullPathName();
@@ -57,8 +57,8 @@ juce::String planBatch (const RenderOptions& o, const juce::File& workingFolder,
     for (const auto& input : inputs)
     {
         if (outIdentity && identityOf (input.getParentDirectory()) == outIdentity)
-            return "OUTDIR " + out.getFullPathName() + " holds the input " + input.getFileName() +
-                   "; choose a folder without inputs";
+            return "OUTDIR " + out.getFullPathName() + " holds the input " + input.getFileName()
+                   + "; choose a folder without inputs";
         if (const auto id = identityOf (input))
             inputIdentities.insert (*id);
     }
@@ -68,12 +68,11 @@ juce::String planBatch (const RenderOptions& o, const juce::File& workingFolder,
     {
         const auto stem = input.getFileNameWithoutExtension();
         const auto [previous, fresh] = byName.emplace (stem.toLowerCase(), input);
-        if (!fresh && isSameFile (previous->second, input))
+        if (! fresh && isSameFile (previous->second, input))
             return displayName (input, workingFolder) + " is given twice";
-        if (!fresh)
-            return displayName (previous->second, workingFolder) + " and " +
-                   displayName (input, workingFolder) + " would both be written as " + stem +
-                   ".wav in OUTDIR; rename one of them";
+        if (! fresh)
+            return displayName (previous->second, workingFolder) + " and " + displayName (input, workingFolder)
+                   + " would both be written as " + stem + ".wav in OUTDIR; rename one of them";
 
         RenderJob job;
         job.input = input;
@@ -84,13 +83,13 @@ juce::String planBatch (const RenderOptions& o, const juce::File& workingFolder,
             job.plot = out.getChildFile (stem + ".png");
         if (o.json)
             job.json = out.getChildFile (stem + ".json");
-        for (const auto& target : {job.output, job.plot, job.json})
+        for (const auto& target : { job.output, job.plot, job.json })
             if (const auto id = identityOf (target); id && inputIdentities.count (*id) > 0)
                 return target.getFullPathName() + " is an input file itself; the input is never overwritten";
         plan.jobs.push_back (job);
     }
 
-    if (!out.isDirectory() && out.createDirectory().failed())
+    if (! out.isDirectory() && out.createDirectory().failed())
         return "cannot create OUTDIR " + out.getFullPathName();
     return {};
 }

@@ -5,7 +5,7 @@ namespace
 // What happened to one input, in few words: the file is named in its own column already.
 juce::String resultText (const RenderJob& job, const RenderJobOutcome& outcome)
 {
-    if (!outcome.ok())
+    if (! outcome.ok())
     {
         auto error = outcome.error;
         const auto path = ": " + job.input.getFullPathName();
@@ -15,27 +15,26 @@ juce::String resultText (const RenderJob& job, const RenderJobOutcome& outcome)
     }
     const auto& r = outcome.report;
     if (truncationWarning (r).isNotEmpty())
-        return "ok, truncated: " + juce::String (r.lengthSamples) + " of " + juce::String (r.framesPromised) +
-               " frames rendered";
+        return "ok, truncated: " + juce::String (r.lengthSamples) + " of " + juce::String (r.framesPromised)
+               + " frames rendered";
     return "ok";
 }
 } // namespace
 
-juce::String formatBatchSummary (const std::vector<RenderJob>& jobs,
-                                 const std::vector<RenderJobOutcome>& outcomes)
+juce::String formatBatchSummary (const std::vector<RenderJob>& jobs, const std::vector<RenderJobOutcome>& outcomes)
 {
-    std::vector<juce::StringArray> rows{{"file", "LUFS in", "LUFS out", "dBTP out", "limiter dB", "result"}};
+    std::vector<juce::StringArray> rows{ { "file", "LUFS in", "LUFS out", "dBTP out", "limiter dB", "result" } };
     int failed = 0;
     for (size_t i = 0; i < jobs.size(); ++i)
     {
         const auto& outcome = outcomes[i];
         const auto& r = outcome.report;
-        if (!outcome.ok())
+        if (! outcome.ok())
             ++failed;
         const auto figure = [&] (double value) { return outcome.ok() ? formatDecibels (value, 1) : "-"; };
-        rows.push_back ({jobs[i].inputName, figure (r.input.integratedLufs), figure (r.output.integratedLufs),
-                         figure (r.output.truePeakDbtp), figure (r.maxima.limMaxGrDb),
-                         resultText (jobs[i], outcome)});
+        rows.push_back ({ jobs[i].inputName, figure (r.input.integratedLufs), figure (r.output.integratedLufs),
+                          figure (r.output.truePeakDbtp), figure (r.maxima.limMaxGrDb),
+                          resultText (jobs[i], outcome) });
     }
 
     // The file column as wide as its longest name; the figures right-aligned under their headings.
@@ -50,7 +49,7 @@ juce::String formatBatchSummary (const std::vector<RenderJob>& jobs,
             line << "  " << row[c].paddedLeft (' ', rows.front()[c].length());
         table << line << "  " << row[5] << "\n";
     }
-    const int total = (int)jobs.size();
+    const int total = (int) jobs.size();
     table << total << (total == 1 ? " file: " : " files: ") << (total - failed) << " rendered, " << failed
           << " failed\n";
     return table;

@@ -7,7 +7,10 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 
-double midiToHz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+double midiToHz (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
 
 struct Voice
 {
@@ -62,8 +65,9 @@ juce::AudioBuffer<float> makeDemoProgramme (double fs, double seconds)
         // Bass: the bar's root with a few harmonics, re-struck every beat.
         bassPhase += kTwoPi * midiToHz (roots[bar]) / fs;
         const double bassEnvelope = 0.4 + 0.6 * std::exp (-inBeat / 0.25);
-        const double bass = 0.32 * bassEnvelope
-                          * (std::sin (bassPhase) + 0.5 * std::sin (2.0 * bassPhase) + 0.25 * std::sin (3.0 * bassPhase));
+        const double bass =
+            0.32 * bassEnvelope
+            * (std::sin (bassPhase) + 0.5 * std::sin (2.0 * bassPhase) + 0.25 * std::sin (3.0 * bassPhase));
 
         // Chords: three soft tones per bar, left and right slightly apart.
         double chordL = 0.0, chordR = 0.0;

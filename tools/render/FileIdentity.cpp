@@ -39,14 +39,13 @@ struct AttributeHandle
 std::optional<juce::String> finalPathOf (const juce::File& file)
 {
     const AttributeHandle opened (file);
-    if (!opened.isOpen())
+    if (! opened.isOpen())
         return std::nullopt;
     wchar_t path[32768];
-    const auto length =
-        GetFinalPathNameByHandleW (opened.handle, path, (DWORD)std::size (path), FILE_NAME_NORMALIZED);
+    const auto length = GetFinalPathNameByHandleW (opened.handle, path, (DWORD) std::size (path), FILE_NAME_NORMALIZED);
     if (length == 0 || length >= std::size (path))
         return std::nullopt;
-    return juce::String (path, (size_t)length);
+    return juce::String (path, (size_t) length);
 }
 
 bool pathsMatch (const juce::String& a, const juce::String& b)
@@ -85,15 +84,15 @@ std::optional<FileIdentity> identityOf (const juce::File& file)
 #if JUCE_WINDOWS
     const AttributeHandle opened (file);
     BY_HANDLE_FILE_INFORMATION info;
-    if (!opened.isOpen() || GetFileInformationByHandle (opened.handle, &info) == 0)
+    if (! opened.isOpen() || GetFileInformationByHandle (opened.handle, &info) == 0)
         return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (std::uint64_t)info.nFileIndexHigh << 32 | (std::uint64_t)info.nFileIndexLow};
+    return FileIdentity{ info.dwVolumeSerialNumber,
+                         (std::uint64_t) info.nFileIndexHigh << 32 | (std::uint64_t) info.nFileIndexLow };
 #else
     struct stat info;
     if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{(std::uint64_t)info.st_dev, (std::uint64_t)info.st_ino};
+    return FileIdentity{ (std::uint64_t) info.st_dev, (std::uint64_t) info.st_ino };
 #endif
 }
 

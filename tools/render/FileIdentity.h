@@ -12,11 +12,8 @@ struct FileIdentity
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
 
-    bool operator== (const FileIdentity& other) const
-    {
-        return volume == other.volume && index == other.index;
-    }
-    bool operator!= (const FileIdentity& other) const { return !(*this == other); }
+    bool operator== (const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+    bool operator!= (const FileIdentity& other) const { return ! (*this == other); }
     bool operator<(const FileIdentity& other) const
     {
         return volume < other.volume || (volume == other.volume && index < other.index);

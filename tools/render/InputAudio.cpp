@@ -12,17 +12,17 @@ juce::int64 framesHeld (const juce::File& file, const juce::AudioFormatReader& r
 {
     juce::FileInputStream stream (file);
     const auto start = stream.openedOk() ? audioDataStart (stream) : -1;
-    const auto bytesPerFrame = (juce::int64)reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
     if (start < 0 || bytesPerFrame <= 0)
         return promised;
-    return juce::jlimit ((juce::int64)0, promised, (file.getSize() - start) / bytesPerFrame);
+    return juce::jlimit ((juce::int64) 0, promised, (file.getSize() - start) / bytesPerFrame);
 }
 } // namespace
 
 juce::String readInputAudio (const juce::File& file, InputAudio& input)
 {
     const auto path = file.getFullPathName();
-    if (!file.exists())
+    if (! file.exists())
         return "input file not found: " + path;
     if (file.isDirectory())
         return "input is a directory, not an audio file: " + path;
@@ -38,8 +38,7 @@ juce::String readInputAudio (const juce::File& file, InputAudio& input)
     if (reader == nullptr)
         return "unsupported or damaged audio file (WAV and AIFF are read): " + path;
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        return "input has " + juce::String (reader->numChannels) +
-               " channels; only mono and stereo are supported";
+        return "input has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported";
     if (reader->sampleRate <= 0.0)
         return "input has no usable sample rate: " + path;
 
@@ -49,18 +48,18 @@ juce::String readInputAudio (const juce::File& file, InputAudio& input)
         return "input is too long: " + path;
     if (frames == 0)
     {
-        const auto promised = input.framesPromised > 0 ? " (its header promises " +
-                                                             juce::String (input.framesPromised) + " frames)"
-                                                       : juce::String();
+        const auto promised = input.framesPromised > 0
+                                  ? " (its header promises " + juce::String (input.framesPromised) + " frames)"
+                                  : juce::String();
         return "input holds no audio" + promised + ": " + path;
     }
     if (frames < kShortestInputSeconds * reader->sampleRate)
-        return "input is too short to measure (" + juce::String (frames / reader->sampleRate, 3) +
-               " s; at least " + juce::String (kShortestInputSeconds, 1) + " s): " + path;
+        return "input is too short to measure (" + juce::String (frames / reader->sampleRate, 3) + " s; at least "
+               + juce::String (kShortestInputSeconds, 1) + " s): " + path;
 
     input.sampleRate = reader->sampleRate;
-    input.audio.setSize ((int)reader->numChannels, (int)frames);
-    if (!reader->read (&input.audio, 0, (int)frames, 0, true, true))
+    input.audio.setSize ((int) reader->numChannels, (int) frames);
+    if (! reader->read (&input.audio, 0, (int) frames, 0, true, true))
         return "could not read the audio data of " + path;
     return {};
 }

@@ -47,8 +47,9 @@ juce::String applyAssignment (juce::AudioProcessorValueTreeState& parameters, co
         if (index >= 0)
             value = (float) index;
         else if (! parseNumber (a.valueText, value) || value != std::floor (value))
-            return "value \"" + a.valueText + "\" for " + a.id + " is not one of: " + choice->choices.joinIntoString (", ")
-                 + " (or an index 0 to " + juce::String (choice->choices.size() - 1) + ")";
+            return "value \"" + a.valueText + "\" for " + a.id
+                   + " is not one of: " + choice->choices.joinIntoString (", ") + " (or an index 0 to "
+                   + juce::String (choice->choices.size() - 1) + ")";
     }
     else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
     {

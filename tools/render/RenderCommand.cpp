@@ -13,7 +13,7 @@ namespace
 // A bar only when the render takes a moment.
 RenderProgress progressForLength (double seconds)
 {
-    if (!progressBarWanted() || seconds < 5.0)
+    if (! progressBarWanted() || seconds < 5.0)
         return {};
     return [] (double fraction) { drawProgressBar (fraction); };
 }
@@ -60,13 +60,12 @@ int runRenderCommand (const RenderOptions& o)
     job.plot = fileFromArgument (o.plotPath);
 
     const auto outcome = runRenderJob (processor, o, job, progressForLength);
-    if (!outcome.ok())
+    if (! outcome.ok())
         return reportFailure (outcome.error);
 
     // With --json the report is for a program; the warning also reaches the person running it.
     if (const auto warning = truncationWarning (outcome.report); warning.isNotEmpty() && o.json)
         std::cerr << "corvane-render: warning: " << warning << std::endl;
-    std::cout << (o.json ? formatReportJson (outcome.report) : formatReportText (outcome.report))
-              << std::flush;
+    std::cout << (o.json ? formatReportJson (outcome.report) : formatReportText (outcome.report)) << std::flush;
     return 0;
 }

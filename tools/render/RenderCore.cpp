@@ -31,7 +31,7 @@ void StageMaxima::include (const StageMaxima& o)
 
 int timelineStepSamples (double sampleRate)
 {
-    return std::max (1, (int)std::lround (sampleRate * kTimelineStepSeconds));
+    return std::max (1, (int) std::lround (sampleRate * kTimelineStepSeconds));
 }
 
 int timelineSteps (int lengthSamples, double sampleRate)
@@ -40,9 +40,8 @@ int timelineSteps (int lengthSamples, double sampleRate)
     return (lengthSamples + step - 1) / step;
 }
 
-RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor,
-                                     const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                                     const RenderProgress& progress)
+RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const juce::AudioBuffer<float>& input,
+                                     double sampleRate, int blockSize, const RenderProgress& progress)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -57,8 +56,8 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor,
 
     const int stepSamples = timelineStepSamples (sampleRate);
     const int steps = timelineSteps (length, sampleRate);
-    result.stageSteps.resize ((size_t)steps);
-    std::vector<bool> stepTouched ((size_t)steps, false);
+    result.stageSteps.resize ((size_t) steps);
+    std::vector<bool> stepTouched ((size_t) steps, false);
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -89,11 +88,11 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor,
             const int last = std::min ((start + n - 1) / stepSamples, steps - 1);
             for (int s = first; s <= last; ++s)
             {
-                if (stepTouched[(size_t)s])
-                    result.stageSteps[(size_t)s].include (reading);
+                if (stepTouched[(size_t) s])
+                    result.stageSteps[(size_t) s].include (reading);
                 else
-                    result.stageSteps[(size_t)s] = reading;
-                stepTouched[(size_t)s] = true;
+                    result.stageSteps[(size_t) s] = reading;
+                stepTouched[(size_t) s] = true;
             }
         }
 
@@ -107,8 +106,8 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor,
 
         if (progress && start >= nextReport)
         {
-            progress ((double)start / (double)total);
-            nextReport = start + (int)std::max (1.0, sampleRate * 0.5);
+            progress ((double) start / (double) total);
+            nextReport = start + (int) std::max (1.0, sampleRate * 0.5);
         }
     }
     if (progress)

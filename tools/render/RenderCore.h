@@ -49,6 +49,5 @@ using RenderProgress = std::function<void (double fraction)>;
 // Runs `input` (one or two channels; mono is played on both) through the processor the way a host does:
 // prepareToPlay at `sampleRate`, then processBlock in blocks of `blockSize`, then `latencySamples` of
 // silence so the tail comes out. The output drops the first `latencySamples`, so it lines up with the input.
-RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor,
-                                     const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                                     const RenderProgress& progress = {});
+RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const juce::AudioBuffer<float>& input,
+                                     double sampleRate, int blockSize, const RenderProgress& progress = {});

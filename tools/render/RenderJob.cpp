@@ -15,19 +15,18 @@ namespace
 {
 constexpr double kDemoSampleRate = 48000.0;
 
-juce::String writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                       int bits)
+juce::String writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     if (stream->failedToOpen())
         return "cannot write to the output folder: " + file.getParentDirectory().getFullPathName();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned)audio.getNumChannels(), bits, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned) audio.getNumChannels(), bits, {}, 0));
     if (writer == nullptr)
         return "cannot create a " + juce::String (bits) + "-bit WAV writer";
     stream.release(); // the writer owns it now
-    if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
         return "writing the output failed (disk full?)";
     return {};
 }
@@ -39,9 +38,8 @@ juce::String outputProblem (const RenderJob& job, const juce::File& output)
         return {};
     if (const auto problem = outputPathProblem (output); problem.isNotEmpty())
         return problem;
-    if (!job.demo && isSameFile (output, job.input))
-        return "output " + output.getFullPathName() +
-               " is the input file itself; the input is never overwritten";
+    if (! job.demo && isSameFile (output, job.input))
+        return "output " + output.getFullPathName() + " is the input file itself; the input is never overwritten";
     return {};
 }
 } // namespace
@@ -56,11 +54,11 @@ juce::String configureProcessor (VelmoraCorvaneProcessor& processor, const Rende
     return {};
 }
 
-RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderOptions& o,
-                               const RenderJob& job, const ProgressForLength& progressFor)
+RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderOptions& o, const RenderJob& job,
+                               const ProgressForLength& progressFor)
 {
     RenderJobOutcome outcome;
-    for (const auto& file : {job.output, job.plot, job.json})
+    for (const auto& file : { job.output, job.plot, job.json })
         if ((outcome.error = outputProblem (job, file)).isNotEmpty())
             return outcome;
     if (job.plot != juce::File() && job.output != juce::File() && isSameFile (job.plot, job.output))
@@ -95,16 +93,14 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
 
     // Every output is finished under a temporary name before any is moved into place.
     std::vector<std::unique_ptr<StagedFile>> staged;
-    const auto stage =
-        [&] (const juce::File& target, const std::function<juce::String (const juce::File&)>& write)
+    const auto stage = [&] (const juce::File& target, const std::function<juce::String (const juce::File&)>& write)
     {
         if (target == juce::File() || outcome.error.isNotEmpty())
             return;
         staged.push_back (std::make_unique<StagedFile> (target));
         outcome.error = write (staged.back()->temporary());
     };
-    stage (job.output,
-           [&] (const juce::File& f) { return writeWav (f, result.output, input.sampleRate, o.bits); });
+    stage (job.output, [&] (const juce::File& f) { return writeWav (f, result.output, input.sampleRate, o.bits); });
     stage (job.plot, [&] (const juce::File& f) { return writeRenderPlot (f, report); });
     stage (job.json,
            [&] (const juce::File& f)

@@ -33,5 +33,5 @@ using ProgressForLength = std::function<RenderProgress (double seconds)>;
 
 // Checks the outputs, reads the input, renders and measures it, then writes every output through staged
 // files, so all of them appear or none does and no input is ever written over.
-RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderOptions& options,
-                               const RenderJob& job, const ProgressForLength& progressFor = {});
+RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderOptions& options, const RenderJob& job,
+                               const ProgressForLength& progressFor = {});

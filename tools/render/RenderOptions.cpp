@@ -7,7 +7,7 @@ namespace
 bool parseBlockSize (const juce::String& text, int& blockSize)
 {
     const auto t = text.trim();
-    if (t.isEmpty() || !t.containsOnly ("0123456789-+") || t.length() > 9)
+    if (t.isEmpty() || ! t.containsOnly ("0123456789-+") || t.length() > 9)
         return false;
     blockSize = t.getIntValue();
     return true;
@@ -68,34 +68,33 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
             o.listPresets = true;
         else if (a == "--batch")
         {
-            if (!next (o.batchFolder))
+            if (! next (o.batchFolder))
                 return false;
         }
         else if (a == "--plot")
         {
             if (o.batch)
                 o.batchPlots = true;
-            else if (!next (o.plotPath))
+            else if (! next (o.plotPath))
                 return false;
         }
         else if (a == "--preset")
         {
-            if (!next (value))
+            if (! next (value))
                 return false;
             o.presetIndex = findPresetOption (value);
             if (o.presetIndex < 0)
             {
-                error = "unknown preset \"" + value + "\"; the factory presets are:\n" +
-                        factoryPresetList().trimEnd();
+                error = "unknown preset \"" + value + "\"; the factory presets are:\n" + factoryPresetList().trimEnd();
                 return false;
             }
         }
         else if (a == "--set")
         {
-            if (!next (value))
+            if (! next (value))
                 return false;
             ParameterAssignment assignment;
-            if (!parseAssignment (value, assignment))
+            if (! parseAssignment (value, assignment))
             {
                 error = "--set expects ID=VALUE, got \"" + value + "\"";
                 return false;
@@ -104,9 +103,9 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
         }
         else if (a == "--block")
         {
-            if (!next (value))
+            if (! next (value))
                 return false;
-            if (!parseBlockSize (value, o.blockSize) || o.blockSize < 1)
+            if (! parseBlockSize (value, o.blockSize) || o.blockSize < 1)
             {
                 error = "block size must be a whole number of at least 1, got \"" + value + "\"";
                 return false;
@@ -114,7 +113,7 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
         }
         else if (a == "--bits")
         {
-            if (!next (value))
+            if (! next (value))
                 return false;
             if (value != "24" && value != "32")
             {

@@ -42,9 +42,9 @@ void drawRenderFigures (juce::Graphics& g, juce::Rectangle<float> box, const Ren
     {
         auto line = area.removeFromTop (kRow);
         line.removeFromLeft (kLabel);
-        for (const char* side : {"input", "output"})
-            velui::drawLabel (g, side, line.removeFromLeft (kColumn), Justification::centredRight,
-                              velui::inkSoft, 11.5f);
+        for (const char* side : { "input", "output" })
+            velui::drawLabel (g, side, line.removeFromLeft (kColumn), Justification::centredRight, velui::inkSoft,
+                              11.5f);
     }
     for (const auto& m : measurementRows (r))
     {
@@ -63,12 +63,10 @@ void drawRenderFigures (juce::Graphics& g, juce::Rectangle<float> box, const Ren
 
     header ("RENDER");
     const auto& s = r.engineSettings;
-    row ("sample rate",
-         juce::String (r.sampleRate, 0) + " Hz, " + (r.inputChannels == 1 ? "mono" : "stereo") + " in");
+    row ("sample rate", juce::String (r.sampleRate, 0) + " Hz, " + (r.inputChannels == 1 ? "mono" : "stereo") + " in");
     row ("length", juce::String (r.lengthSamples / r.sampleRate, 2) + " s");
-    row ("block / latency", juce::String (r.blockSize) + " / " + juce::String (r.latencySamples) +
-                                " samples (" + juce::String (1000.0 * r.latencySamples / r.sampleRate, 2) +
-                                " ms)");
+    row ("block / latency", juce::String (r.blockSize) + " / " + juce::String (r.latencySamples) + " samples ("
+                                + juce::String (1000.0 * r.latencySamples / r.sampleRate, 2) + " ms)");
     row ("ceiling", formatDecibels (s.limCeiling, 1) + " dBFS" + (s.limOn ? "" : " (limiter off)"));
     row ("Auto Level", s.alOn ? "target " + formatDecibels (s.alTarget, 1) + " LUFS" : juce::String ("off"));
     area.removeFromTop (12.0f);
@@ -82,7 +80,7 @@ void drawRenderFigures (juce::Graphics& g, juce::Rectangle<float> box, const Ren
         // The rest in one line when the box is full.
         if (area.getHeight() < kRow * (warned ? 6.0f : 2.0f) && i + 1 < r.settings.size())
         {
-            row ("", "and " + juce::String ((int)(r.settings.size() - i)) + " more settings");
+            row ("", "and " + juce::String ((int) (r.settings.size() - i)) + " more settings");
             break;
         }
         row (r.settings[i].first, r.settings[i].second);

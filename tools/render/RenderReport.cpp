@@ -29,10 +29,9 @@ juce::String jsonBool (bool b)
 
 juce::String measurementJson (const SignalMeasurement& m)
 {
-    return "{\"integratedLufs\":" + jsonNumber (m.integratedLufs, 2) +
-           ",\"loudnessRangeLu\":" + jsonNumber (m.loudnessRangeLu, 2) +
-           ",\"samplePeakDbfs\":" + jsonNumber (m.samplePeakDbfs, 2) +
-           ",\"truePeakDbtp\":" + jsonNumber (m.truePeakDbtp, 2) + "}";
+    return "{\"integratedLufs\":" + jsonNumber (m.integratedLufs, 2) + ",\"loudnessRangeLu\":"
+           + jsonNumber (m.loudnessRangeLu, 2) + ",\"samplePeakDbfs\":" + jsonNumber (m.samplePeakDbfs, 2)
+           + ",\"truePeakDbtp\":" + jsonNumber (m.truePeakDbtp, 2) + "}";
 }
 
 juce::String lamps (const bool (&latched)[2])
@@ -43,12 +42,12 @@ juce::String lamps (const bool (&latched)[2])
 
 SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    SignalMeasurement m{kMinusInfinity, 0.0, kMinusInfinity, kMinusInfinity, {}};
-    const unsigned channels = (unsigned)audio.getNumChannels();
-    const auto mode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
-                      EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
+    SignalMeasurement m{ kMinusInfinity, 0.0, kMinusInfinity, kMinusInfinity, {} };
+    const unsigned channels = (unsigned) audio.getNumChannels();
+    const auto mode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK
+                      | EBUR128_MODE_TRUE_PEAK;
     std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> state (
-        ebur128_init (channels, (unsigned long)std::lround (sampleRate), mode),
+        ebur128_init (channels, (unsigned long) std::lround (sampleRate), mode),
         [] (ebur128_state* s) { ebur128_destroy (&s); });
     if (state == nullptr || channels == 0)
         return m;
@@ -56,17 +55,17 @@ SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double s
     // libebur128 takes interleaved frames; one step at a time, so each step's readings can be taken.
     const int stepSamples = timelineStepSamples (sampleRate);
     const double momentaryWindow = 0.4 * sampleRate, shortTermWindow = 3.0 * sampleRate;
-    std::vector<float> interleaved ((size_t)stepSamples * channels);
+    std::vector<float> interleaved ((size_t) stepSamples * channels);
     double value = 0.0;
     for (int start = 0; start < audio.getNumSamples(); start += stepSamples)
     {
         const int n = std::min (stepSamples, audio.getNumSamples() - start);
         for (int i = 0; i < n; ++i)
             for (unsigned c = 0; c < channels; ++c)
-                interleaved[(size_t)i * channels + c] = audio.getSample ((int)c, start + i);
-        ebur128_add_frames_float (state.get(), interleaved.data(), (size_t)n);
+                interleaved[(size_t) i * channels + c] = audio.getSample ((int) c, start + i);
+        ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) n);
 
-        LoudnessStep step{kMinusInfinity, kMinusInfinity, kMinusInfinity, kMinusInfinity};
+        LoudnessStep step{ kMinusInfinity, kMinusInfinity, kMinusInfinity, kMinusInfinity };
         const int heard = start + n;
         if (heard >= momentaryWindow && ebur128_loudness_momentary (state.get(), &value) == EBUR128_SUCCESS)
             step.momentaryLufs = value;
@@ -87,14 +86,12 @@ SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double s
         m.steps.push_back (step);
     }
 
-    m.integratedLufs =
-        ebur128_loudness_global (state.get(), &value) == EBUR128_SUCCESS ? value : kMinusInfinity;
+    m.integratedLufs = ebur128_loudness_global (state.get(), &value) == EBUR128_SUCCESS ? value : kMinusInfinity;
     m.loudnessRangeLu = ebur128_loudness_range (state.get(), &value) == EBUR128_SUCCESS ? value : 0.0;
     return m;
 }
 
-RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const RenderResult& result,
-                               double sampleRate)
+RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const RenderResult& result, double sampleRate)
 {
     RenderReport r;
     r.sampleRate = sampleRate;
@@ -115,13 +112,13 @@ juce::String truncationWarning (const RenderReport& r)
 {
     if (r.framesPromised <= r.lengthSamples)
         return {};
-    return "input is truncated: its header promises " + juce::String (r.framesPromised) +
-           " frames, the file holds " + juce::String (r.lengthSamples) + "; only those were rendered";
+    return "input is truncated: its header promises " + juce::String (r.framesPromised) + " frames, the file holds "
+           + juce::String (r.lengthSamples) + "; only those were rendered";
 }
 
 juce::String formatDecibels (double value, int decimals)
 {
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return value > 0 ? "inf" : "-inf";
     // A reading that rounds to nothing is "0.0", never "-0.0".
     const double scale = std::pow (10.0, decimals);
@@ -131,26 +128,26 @@ juce::String formatDecibels (double value, int decimals)
 std::vector<MeasurementRow> measurementRows (const RenderReport& r)
 {
     const auto pair = [] (const char* label, double in, double out, const char* unit) {
-        return MeasurementRow{label, formatDecibels (in, 1), formatDecibels (out, 1), unit};
+        return MeasurementRow{ label, formatDecibels (in, 1), formatDecibels (out, 1), unit };
     };
-    return {pair ("integrated loudness", r.input.integratedLufs, r.output.integratedLufs, "LUFS"),
-            pair ("loudness range", r.input.loudnessRangeLu, r.output.loudnessRangeLu, "LU"),
-            pair ("sample peak", r.input.samplePeakDbfs, r.output.samplePeakDbfs, "dBFS"),
-            pair ("true peak", r.input.truePeakDbtp, r.output.truePeakDbtp, "dBTP")};
+    return { pair ("integrated loudness", r.input.integratedLufs, r.output.integratedLufs, "LUFS"),
+             pair ("loudness range", r.input.loudnessRangeLu, r.output.loudnessRangeLu, "LU"),
+             pair ("sample peak", r.input.samplePeakDbfs, r.output.samplePeakDbfs, "dBFS"),
+             pair ("true peak", r.input.truePeakDbtp, r.output.truePeakDbtp, "dBTP") };
 }
 
 std::vector<std::pair<juce::String, juce::String>> stageRows (const RenderReport& r)
 {
     const auto& m = r.maxima;
-    return {{"dynamic EQ", "max cut " + formatDecibels (m.deqMaxCutDb, 1) + " dB, max boost " +
-                               formatDecibels (m.deqMaxBoostDb, 1) + " dB"},
-            {"auto level", "gain " + formatDecibels (m.alMinGainDb, 1) + " to " +
-                               formatDecibels (m.alMaxGainDb, 1) + " dB"},
-            {"compressor", "max reduction " + formatDecibels (m.compMaxGrDb, 1) + " dB"},
-            {"limiter", "max reduction " + formatDecibels (m.limMaxGrDb, 1) + " dB, safety clip max " +
-                            formatDecibels (m.safetyClipMaxDb, 1) + " dB"},
-            {"clip lamps in", lamps (r.finalTelemetry.clipInLatched)},
-            {"clip lamps out", lamps (r.finalTelemetry.clipOutLatched)}};
+    return { { "dynamic EQ", "max cut " + formatDecibels (m.deqMaxCutDb, 1) + " dB, max boost "
+                                 + formatDecibels (m.deqMaxBoostDb, 1) + " dB" },
+             { "auto level",
+               "gain " + formatDecibels (m.alMinGainDb, 1) + " to " + formatDecibels (m.alMaxGainDb, 1) + " dB" },
+             { "compressor", "max reduction " + formatDecibels (m.compMaxGrDb, 1) + " dB" },
+             { "limiter", "max reduction " + formatDecibels (m.limMaxGrDb, 1) + " dB, safety clip max "
+                              + formatDecibels (m.safetyClipMaxDb, 1) + " dB" },
+             { "clip lamps in", lamps (r.finalTelemetry.clipInLatched) },
+             { "clip lamps out", lamps (r.finalTelemetry.clipOutLatched) } };
 }
 
 juce::String formatReportText (const RenderReport& r)
@@ -158,23 +155,21 @@ juce::String formatReportText (const RenderReport& r)
     juce::StringArray lines;
     const auto row = [] (const juce::String& label, const juce::String& value)
     { return label.paddedRight (' ', 22) + value; };
-    lines.add (row ("input", r.inputName + "  (" + juce::String (r.inputChannels == 1 ? "mono" : "stereo") +
-                                 ", " + juce::String (r.sampleRate, 0) + " Hz, " +
-                                 juce::String (r.lengthSamples / r.sampleRate, 2) + " s)"));
+    lines.add (row ("input", r.inputName + "  (" + juce::String (r.inputChannels == 1 ? "mono" : "stereo") + ", "
+                                 + juce::String (r.sampleRate, 0) + " Hz, "
+                                 + juce::String (r.lengthSamples / r.sampleRate, 2) + " s)"));
     if (r.outputName.isNotEmpty())
         lines.add (row ("output", r.outputName));
-    lines.add (row ("block / latency", juce::String (r.blockSize) + " / " + juce::String (r.latencySamples) +
-                                           " samples (compensated)"));
+    lines.add (row ("block / latency",
+                    juce::String (r.blockSize) + " / " + juce::String (r.latencySamples) + " samples (compensated)"));
     for (const auto& [id, value] : r.settings)
         lines.add (row ("set", id + " = " + value));
     if (const auto warning = truncationWarning (r); warning.isNotEmpty())
         lines.add (row ("warning", warning));
     lines.add ("");
-    lines.add (
-        row ("", juce::String ("input").paddedLeft (' ', 10) + juce::String ("output").paddedLeft (' ', 10)));
+    lines.add (row ("", juce::String ("input").paddedLeft (' ', 10) + juce::String ("output").paddedLeft (' ', 10)));
     for (const auto& m : measurementRows (r))
-        lines.add (
-            row (m.label, m.input.paddedLeft (' ', 10) + m.output.paddedLeft (' ', 10) + "  " + m.unit));
+        lines.add (row (m.label, m.input.paddedLeft (' ', 10) + m.output.paddedLeft (' ', 10) + "  " + m.unit));
     lines.add ("");
     for (const auto& [label, reading] : stageRows (r))
         lines.add (row (label, reading));
@@ -193,10 +188,10 @@ juce::String formatReportJson (const RenderReport& r)
     json << "{\"input\":" << jsonString (r.inputName)
          << ",\"output\":" << (r.outputName.isEmpty() ? juce::String ("null") : jsonString (r.outputName))
          << ",\"sampleRate\":" << juce::String (r.sampleRate, 0) << ",\"inputChannels\":" << r.inputChannels
-         << ",\"lengthSamples\":" << r.lengthSamples << ",\"framesPromised\":" << r.framesPromised
-         << ",\"warnings\":[" << (warning.isEmpty() ? juce::String() : jsonString (warning)) << "]"
-         << ",\"blockSize\":" << r.blockSize << ",\"latencySamples\":" << r.latencySamples
-         << ",\"settings\":{" << settings << "}"
+         << ",\"lengthSamples\":" << r.lengthSamples << ",\"framesPromised\":" << r.framesPromised << ",\"warnings\":["
+         << (warning.isEmpty() ? juce::String() : jsonString (warning)) << "]"
+         << ",\"blockSize\":" << r.blockSize << ",\"latencySamples\":" << r.latencySamples << ",\"settings\":{"
+         << settings << "}"
          << ",\"inputMeasurement\":" << measurementJson (r.input)
          << ",\"outputMeasurement\":" << measurementJson (r.output)
          << ",\"stages\":{\"deqMaxCutDb\":" << jsonNumber (r.maxima.deqMaxCutDb, 2)
@@ -206,8 +201,7 @@ juce::String formatReportJson (const RenderReport& r)
          << ",\"compMaxGrDb\":" << jsonNumber (r.maxima.compMaxGrDb, 2)
          << ",\"limMaxGrDb\":" << jsonNumber (r.maxima.limMaxGrDb, 2)
          << ",\"safetyClipMaxDb\":" << jsonNumber (r.maxima.safetyClipMaxDb, 2) << "}"
-         << ",\"clipLamps\":{\"inL\":" << jsonBool (t.clipInLatched[0])
-         << ",\"inR\":" << jsonBool (t.clipInLatched[1]) << ",\"outL\":" << jsonBool (t.clipOutLatched[0])
-         << ",\"outR\":" << jsonBool (t.clipOutLatched[1]) << "}}";
+         << ",\"clipLamps\":{\"inL\":" << jsonBool (t.clipInLatched[0]) << ",\"inR\":" << jsonBool (t.clipInLatched[1])
+         << ",\"outL\":" << jsonBool (t.clipOutLatched[0]) << ",\"outR\":" << jsonBool (t.clipOutLatched[1]) << "}}";
     return json + "\n";
 }

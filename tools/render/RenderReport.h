@@ -38,8 +38,7 @@ struct RenderReport
     juce::int64 framesPromised = 0; // by the input file's header; more than lengthSamples when truncated
     int blockSize = 0;
     int latencySamples = 0;
-    std::vector<std::pair<juce::String, juce::String>>
-        settings; // the preset and the --set assignments as given
+    std::vector<std::pair<juce::String, juce::String>> settings; // the preset and the --set assignments as given
     SignalMeasurement input, output;
     StageMaxima maxima;
     std::vector<StageMaxima> stageSteps;
@@ -47,8 +46,7 @@ struct RenderReport
     EngineSettings engineSettings; // as the render ran: the ceiling and the Auto Level target
 };
 
-RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const RenderResult& result,
-                               double sampleRate);
+RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const RenderResult& result, double sampleRate);
 
 // The one warning a report can carry, about a truncated input; empty when the input was whole.
 juce::String truncationWarning (const RenderReport& report);

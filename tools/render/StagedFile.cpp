@@ -4,9 +4,9 @@ StagedFile::StagedFile (const juce::File& target) : targetFile (target), staging
 
 juce::String StagedFile::commit()
 {
-    if (!staging.getFile().existsAsFile())
+    if (! staging.getFile().existsAsFile())
         return "nothing was written for " + targetFile.getFullPathName();
-    if (!staging.overwriteTargetFileWithTemporary())
+    if (! staging.overwriteTargetFileWithTemporary())
         return "cannot move the finished output into place: " + targetFile.getFullPathName();
     return {};
 }
@@ -15,7 +15,7 @@ juce::String outputPathProblem (const juce::File& file)
 {
     if (file.isDirectory())
         return "output is a directory: " + file.getFullPathName();
-    if (!file.getParentDirectory().isDirectory())
+    if (! file.getParentDirectory().isDirectory())
         return "output folder does not exist: " + file.getParentDirectory().getFullPathName();
     return {};
 }

@@ -149,7 +149,7 @@ int main (int argc, char** argv)
             preset = argv[++i];
         else if (arg == "--bypass")
             bypass = true;
-        else if (arg == "--lang" && hasValue && juce::StringArray { "en", "ja" }.contains (argv[i + 1]))
+        else if (arg == "--lang" && hasValue && juce::StringArray{ "en", "ja" }.contains (argv[i + 1]))
             japanese = juce::String (argv[++i]) == "ja";
         else if (arg == "--guide-off")
             guideOff = true;
@@ -170,8 +170,8 @@ int main (int argc, char** argv)
 
         if (preset.isNotEmpty())
         {
-            const int index = preset.containsOnly ("0123456789") ? preset.getIntValue()
-                                                                   : findFactoryPreset (preset.toRawUTF8());
+            const int index =
+                preset.containsOnly ("0123456789") ? preset.getIntValue() : findFactoryPreset (preset.toRawUTF8());
             if (index < 0 || index >= kNumFactoryPresets)
             {
                 std::cerr << "corvane-snapshot: unknown preset " << preset << "\n";

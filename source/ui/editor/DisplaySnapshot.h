@@ -8,12 +8,15 @@
 // only the refresh tick, RESET INT and the clip-lamp click write it.
 struct DisplaySnapshot : TelemetryRecord
 {
-    std::array<float, 2> inHoldDb { kNoLevel, kNoLevel };
-    std::array<float, 2> outHoldDb { kNoLevel, kNoLevel };
+    std::array<float, 2> inHoldDb{ kNoLevel, kNoLevel };
+    std::array<float, 2> outHoldDb{ kNoLevel, kNoLevel };
 
     bool clipIn() const noexcept { return clipInLatched[0] || clipInLatched[1]; }
     bool clipOut() const noexcept { return clipOutLatched[0] || clipOutLatched[1]; }
-    std::array<float, 3> handoffShares() const noexcept { return { handoffShareEq, handoffShareComp, handoffShareLim }; } // EQ, COMP, LIM
+    std::array<float, 3> handoffShares() const noexcept
+    {
+        return { handoffShareEq, handoffShareComp, handoffShareLim };
+    } // EQ, COMP, LIM
 };
 
 // A hold marker falls 60 dB in 100 ticks of 41 ms.

@@ -24,8 +24,8 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 
     // Each segment row names what it sets; two of them start with an OFF of their own.
     const std::pair<const juce::Component*, const char*> captions[] = {
-        { &deqRangeSegment, "FREQ RANGE" },   { &deqModeSegment, "MODE" },
-        { &deqCrestSegment, "DETECTOR" },     { &compCrestSegment, "DETECTOR" },
+        { &deqRangeSegment, "FREQ RANGE" },      { &deqModeSegment, "MODE" },
+        { &deqCrestSegment, "DETECTOR" },        { &compCrestSegment, "DETECTOR" },
         { &compScHpfSegment, "SIDE-CHAIN HPF" }, { &limTruePeakSegment, "TRUE PEAK" },
     };
 

@@ -78,8 +78,8 @@ float parseFrequency (const juce::String& text)
 juce::String formatLine (const juce::String& channels, float sampleRate, int latencySamples)
 {
     const auto dot = juce::String::charToString ((juce::juce_wchar) 0x00b7);
-    return channels + "  " + dot + "  " + juce::String (sampleRate / 1000.0f, 1) + " kHz" + "  " + dot
-           + "  latency " + juce::String (latencySamples) + " smp";
+    return channels + "  " + dot + "  " + juce::String (sampleRate / 1000.0f, 1) + " kHz" + "  " + dot + "  latency "
+           + juce::String (latencySamples) + " smp";
 }
 
 } // namespace editorformat

@@ -11,9 +11,18 @@ constexpr int compactWidth = 1140, compactHeight = 492;
 constexpr int detailWidth = 1320, detailHeight = 1012;
 constexpr int contentLeft = 262;
 
-constexpr int contentWidth (int width) { return std::max (0, width - 288); }
-constexpr int meterPanelX (int width, bool detail) { return contentWidth (width) - (detail ? 58 : 38); }
-constexpr int resetRowX (int width, bool detail) { return contentWidth (width) - (detail ? 320 : 300); }
+constexpr int contentWidth (int width)
+{
+    return std::max (0, width - 288);
+}
+constexpr int meterPanelX (int width, bool detail)
+{
+    return contentWidth (width) - (detail ? 58 : 38);
+}
+constexpr int resetRowX (int width, bool detail)
+{
+    return contentWidth (width) - (detail ? 320 : 300);
+}
 
 // The meter panel runs from the rule under the hint bar to the same bottom in both views.
 constexpr int meterBottom = 384;
@@ -21,7 +30,10 @@ constexpr int resetRowY = 360;
 
 // The three stage cards: 524 px across in the compact view, with room for an arrow between neighbours.
 constexpr int stageCardGap = 16;
-constexpr int stageCardWidth (bool detail) { return detail ? 200 : 164; }
+constexpr int stageCardWidth (bool detail)
+{
+    return detail ? 200 : 164;
+}
 constexpr int stageCardX (int index, bool detail)
 {
     return contentLeft + index * (stageCardWidth (detail) + stageCardGap);

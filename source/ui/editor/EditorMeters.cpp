@@ -110,7 +110,8 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
 
     const char* const letters[] = { "L", "R", "L", "R" };
     for (int i = 0; i < 4; ++i)
-        drawLabel (g, letters[i], Rect (levelColumns[i], B0 + 1.0f, 22.0f, 12.0f), Justification::centred, inkSoft, 9.5f);
+        drawLabel (g, letters[i], Rect (levelColumns[i], B0 + 1.0f, 22.0f, 12.0f), Justification::centred, inkSoft,
+                   9.5f);
 
     const auto lampFont = displayFont (11.0f, true, 0.08f);
     const std::tuple<float, bool, const char*> lamps[] = { { X + 36.5f, display.clipIn(), "CLIP IN" },

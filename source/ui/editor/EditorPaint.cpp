@@ -32,9 +32,9 @@ void VelmoraCorvaneEditor::paint (juce::Graphics& g)
     paintStatusLine (g);
 }
 
-void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y, float width, const juce::String& title,
-                                             const juce::String& value, const juce::String& unit,
-                                             const juce::String& caption, bool highlighted)
+void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y, float width,
+                                             const juce::String& title, const juce::String& value,
+                                             const juce::String& unit, const juce::String& caption, bool highlighted)
 {
     drawLabel (g, title, Rect (x, y - 1.0f, width, 16.0f), Justification::centredLeft, inkSoft, 11.0f);
 

@@ -8,46 +8,31 @@
 #include "ui/kit/Product.h"
 
 VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      processorRef (p),
-      brandPanel (velui::corvaneProduct()),
-      bypassToggle (p.parameters, "bypass", "BYPASS", "danger"),
-      deqOnToggle (p.parameters, "deqOn", "ON", "ink"),
-      compOnToggle (p.parameters, "compOn", "ON", "ink"),
-      limOnToggle (p.parameters, "limOn", "ON", "ink"),
+    : juce::AudioProcessorEditor (p), processorRef (p), brandPanel (velui::corvaneProduct()),
+      bypassToggle (p.parameters, "bypass", "BYPASS", "danger"), deqOnToggle (p.parameters, "deqOn", "ON", "ink"),
+      compOnToggle (p.parameters, "compOn", "ON", "ink"), limOnToggle (p.parameters, "limOn", "ON", "ink"),
       autoHandoffToggle (p.parameters, "autoHandoff", "AUTO-HANDOFF", "ink"),
       levelMatchToggle (p.parameters, "levelMatch", "LEVEL MATCH", "ink"),
-      deClipToggle (p.parameters, "deClip", "DE-CLIP", "ink"),
-      alOnToggle (p.parameters, "alOn", "AUTO LEVEL", "ink"),
-      alTargetKnob (p.parameters, "alTarget", "Target", true),
-      alRangeKnob (p.parameters, "alRange", "Range", true),
-      resetClipButton ("RESET CLIP"),
-      resetIntButton ("RESET INT"),
-      deqFreqKnob (p.parameters, "deqFreq", "Frequency", false),
-      deqQKnob (p.parameters, "deqQ", "Q", false),
+      deClipToggle (p.parameters, "deClip", "DE-CLIP", "ink"), alOnToggle (p.parameters, "alOn", "AUTO LEVEL", "ink"),
+      alTargetKnob (p.parameters, "alTarget", "Target", true), alRangeKnob (p.parameters, "alRange", "Range", true),
+      resetClipButton ("RESET CLIP"), resetIntButton ("RESET INT"),
+      deqFreqKnob (p.parameters, "deqFreq", "Frequency", false), deqQKnob (p.parameters, "deqQ", "Q", false),
       deqGainKnob (p.parameters, "deqGain", "Gain", false),
       deqThresholdKnob (p.parameters, "deqThreshold", "Threshold", false),
-      deqKneeKnob (p.parameters, "deqKnee", "Knee", false),
-      deqAttackKnob (p.parameters, "deqAttack", "Attack", false),
+      deqKneeKnob (p.parameters, "deqKnee", "Knee", false), deqAttackKnob (p.parameters, "deqAttack", "Attack", false),
       deqReleaseKnob (p.parameters, "deqRelease", "Release", false),
       deqAutoReleaseKnob (p.parameters, "deqAutoRelease", "Auto Rel.", false),
-      deqDbMaxKnob (p.parameters, "deqDbMax", "dB-Max", false),
-      deqRangeSegment (p.parameters, "deqRange"),
-      deqModeSegment (p.parameters, "deqMode"),
-      deqCrestSegment (p.parameters, "deqCrest"),
+      deqDbMaxKnob (p.parameters, "deqDbMax", "dB-Max", false), deqRangeSegment (p.parameters, "deqRange"),
+      deqModeSegment (p.parameters, "deqMode"), deqCrestSegment (p.parameters, "deqCrest"),
       deqTuneToggle (p.parameters, "deqTune", "TUNE", "ink"),
       deqPostToggle (p.parameters, "deqPost", "POST FILTER", "ink"),
       compThresholdKnob (p.parameters, "compThreshold", "Threshold", false),
-      compRatioKnob (p.parameters, "compRatio", "Ratio", false),
-      compKneeKnob (p.parameters, "compKnee", "Knee", false),
+      compRatioKnob (p.parameters, "compRatio", "Ratio", false), compKneeKnob (p.parameters, "compKnee", "Knee", false),
       compAttackKnob (p.parameters, "compAttack", "Attack", false),
       compReleaseKnob (p.parameters, "compRelease", "Release", false),
-      compLtIntKnob (p.parameters, "compLtInt", "LT-INT", false),
-      compEnvKnob (p.parameters, "compEnv", "ENV", false),
-      compFillKnob (p.parameters, "compFill", "FILL", false),
-      compGainKnob (p.parameters, "compGain", "Gain", false),
-      compStereoLinkKnob (p.parameters, "compStereoLink", "Link", false),
-      compCrestSegment (p.parameters, "compCrest"),
+      compLtIntKnob (p.parameters, "compLtInt", "LT-INT", false), compEnvKnob (p.parameters, "compEnv", "ENV", false),
+      compFillKnob (p.parameters, "compFill", "FILL", false), compGainKnob (p.parameters, "compGain", "Gain", false),
+      compStereoLinkKnob (p.parameters, "compStereoLink", "Link", false), compCrestSegment (p.parameters, "compCrest"),
       compScHpfSegment (p.parameters, "compScHpf"),
       compAutogainToggle (p.parameters, "compAutogain", "AUTOGAIN", "ink"),
       limThresholdKnob (p.parameters, "limThreshold", "Threshold", false),
@@ -57,8 +42,7 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
       limLfAttackKnob (p.parameters, "limLfAttack", "LF-Attack", false),
       limReleaseKnob (p.parameters, "limRelease", "Release", false),
       limDynReleaseKnob (p.parameters, "limDynRelease", "Dyn Rel.", false),
-      limOutputKnob (p.parameters, "limOutput", "Output", false),
-      limTruePeakSegment (p.parameters, "limTruePeak"),
+      limOutputKnob (p.parameters, "limOutput", "Output", false), limTruePeakSegment (p.parameters, "limTruePeak"),
       limSafeClipToggle (p.parameters, "limSafeClip", "SAFE CLIP", "ink")
 {
     brandPanel.setInterceptsMouseClicks (false, false);
@@ -77,7 +61,7 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
 
     if (auto* preset = processorRef.parameters.getParameter ("preset"))
         presetAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (*preset, presetBox,
-                                                                               processorRef.parameters.undoManager);
+                                                                                processorRef.parameters.undoManager);
 
     topBar.setLeading (presetBox);
     topBar.setTrailing (bypassToggle);
@@ -97,10 +81,9 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
 
     topBar.setActiveSlot (processorRef.abSlots.getActiveSlot());
 
-    for (auto* c : std::initializer_list<juce::Component*> { &deqOnToggle, &compOnToggle, &limOnToggle,
-                                                             &autoHandoffToggle, &levelMatchToggle, &deClipToggle,
-                                                             &alOnToggle, &alTargetKnob, &alRangeKnob,
-                                                             &resetClipButton, &resetIntButton })
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &deqOnToggle, &compOnToggle, &limOnToggle, &autoHandoffToggle, &levelMatchToggle, &deClipToggle,
+             &alOnToggle, &alTargetKnob, &alRangeKnob, &resetClipButton, &resetIntButton })
         addAndMakeVisible (c);
 
     resetClipButton.setTooltip ("Clear the latched CLIP IN / CLIP OUT lamps");
@@ -163,13 +146,14 @@ VelmoraCorvaneEditor::~VelmoraCorvaneEditor()
 
 std::vector<juce::Component*> VelmoraCorvaneEditor::getDetailControls()
 {
-    return { &deqFreqKnob, &deqQKnob, &deqGainKnob, &deqThresholdKnob, &deqKneeKnob, &deqAttackKnob,
-             &deqReleaseKnob, &deqAutoReleaseKnob, &deqDbMaxKnob, &deqRangeSegment, &deqModeSegment,
-             &deqCrestSegment, &deqTuneToggle, &deqPostToggle, &compThresholdKnob, &compRatioKnob, &compKneeKnob,
-             &compAttackKnob, &compReleaseKnob, &compLtIntKnob, &compEnvKnob, &compFillKnob, &compGainKnob,
-             &compStereoLinkKnob, &compCrestSegment, &compScHpfSegment, &compAutogainToggle, &limThresholdKnob,
-             &limVernierKnob, &limCeilingKnob, &limAttackKnob, &limLfAttackKnob, &limReleaseKnob,
-             &limDynReleaseKnob, &limOutputKnob, &limTruePeakSegment, &limSafeClipToggle };
+    return { &deqFreqKnob,        &deqQKnob,           &deqGainKnob,        &deqThresholdKnob,   &deqKneeKnob,
+             &deqAttackKnob,      &deqReleaseKnob,     &deqAutoReleaseKnob, &deqDbMaxKnob,       &deqRangeSegment,
+             &deqModeSegment,     &deqCrestSegment,    &deqTuneToggle,      &deqPostToggle,      &compThresholdKnob,
+             &compRatioKnob,      &compKneeKnob,       &compAttackKnob,     &compReleaseKnob,    &compLtIntKnob,
+             &compEnvKnob,        &compFillKnob,       &compGainKnob,       &compStereoLinkKnob, &compCrestSegment,
+             &compScHpfSegment,   &compAutogainToggle, &limThresholdKnob,   &limVernierKnob,     &limCeilingKnob,
+             &limAttackKnob,      &limLfAttackKnob,    &limReleaseKnob,     &limDynReleaseKnob,  &limOutputKnob,
+             &limTruePeakSegment, &limSafeClipToggle };
 }
 
 void VelmoraCorvaneEditor::setDetailView (bool detail)
@@ -206,23 +190,17 @@ void VelmoraCorvaneEditor::showBandFrequency()
 
     // Read from the parameter itself: this runs inside its change notification, before the tree's copy moves.
     const auto multiplier = [range]
-    {
-        return DynamicEq::rangeMultiplier (juce::roundToInt (range->convertFrom0to1 (range->getValue())));
-    };
+    { return DynamicEq::rangeMultiplier (juce::roundToInt (range->convertFrom0to1 (range->getValue()))); };
 
     auto& slider = deqFreqKnob.getSlider();
     slider.textFromValueFunction = [multiplier] (double hz)
-    {
-        return editorformat::frequency ((float) hz * multiplier());
-    };
+    { return editorformat::frequency ((float) hz * multiplier()); };
     slider.valueFromTextFunction = [multiplier] (const juce::String& text)
-    {
-        return (double) (editorformat::parseFrequency (text) / multiplier());
-    };
+    { return (double) (editorformat::parseFrequency (text) / multiplier()); };
     slider.updateText();
 
-    deqRangeWatch = std::make_unique<juce::ParameterAttachment> (*range,
-                                                                 [this] (float) { deqFreqKnob.getSlider().updateText(); });
+    deqRangeWatch =
+        std::make_unique<juce::ParameterAttachment> (*range, [this] (float) { deqFreqKnob.getSlider().updateText(); });
 }
 
 void VelmoraCorvaneEditor::attachHint (juce::Component& component, const juce::String& hintId)
@@ -379,7 +357,7 @@ void VelmoraCorvaneEditor::refreshDisplay()
 
     const auto* bypass = processorRef.parameters.getRawParameterValue ("bypass");
     const bool bypassed = bypass != nullptr && bypass->load() > 0.5f;
-    const juce::String status = bypassed ? juce::String ("BYPASSED")
+    const juce::String status = bypassed                ? juce::String ("BYPASSED")
                                 : display.handoffActive ? juce::String::fromUTF8 (u8"AUTO-HANDOFF \u00b7 1+2+3")
                                                         : juce::String();
 

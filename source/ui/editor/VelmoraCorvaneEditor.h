@@ -66,7 +66,7 @@ private:
     float publishedSampleRate() const { return processorRef.telemetry.load().sampleRate; }
 
 public:
-    velui::LookAndFeel lookAndFeel { velui::sage, velui::paper };
+    velui::LookAndFeel lookAndFeel{ velui::sage, velui::paper };
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     velui::BrandPanel brandPanel;
     velui::TopBar topBar;

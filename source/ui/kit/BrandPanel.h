@@ -11,8 +11,8 @@ namespace velui
 class BrandPanel : public juce::Component
 {
 public:
-    static const char* const tagline;     // the line under the wordmark
-    static const char* const originLine;  // the line at the bottom
+    static const char* const tagline;      // the line under the wordmark
+    static const char* const originLine;   // the line at the bottom
     static const char* const verticalMark; // runs down the right edge
 
     explicit BrandPanel (Product productToShow);

@@ -83,7 +83,8 @@ void ChoiceSegment::resized()
     const auto spans = layoutButtons (texts, getWidth());
 
     for (int i = 0; i < buttons.size(); ++i)
-        buttons.getUnchecked (i)->setBounds (spans[(size_t) i].getStart(), 0, spans[(size_t) i].getLength(), getHeight());
+        buttons.getUnchecked (i)->setBounds (spans[(size_t) i].getStart(), 0, spans[(size_t) i].getLength(),
+                                             getHeight());
 }
 
 } // namespace velui

@@ -4,6 +4,7 @@ namespace velui
 {
 
 // One row per control of the editor: parameter controls by parameter id, plain buttons by an "act:" key.
+// clang-format off
 const std::array<ControlGuideEntry, kNumControlGuideEntries> controlGuide {{
     { "preset",
       u8"Factory preset: twelve starting points. Moving any control afterwards switches to Custom.",
@@ -174,6 +175,7 @@ const std::array<ControlGuideEntry, kNumControlGuideEntries> controlGuide {{
       u8"Last-resort soft clamp at the ceiling, for A/D and file safety.",
       u8"最終段のソフトクランプ（A/D・ファイル保護用）。" },
 }};
+// clang-format on
 
 const ControlGuideEntry* findGuideEntry (const juce::String& id)
 {

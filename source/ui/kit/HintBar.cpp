@@ -11,33 +11,33 @@ const char* const HintBar::offMessageJa = u8"説明はオフです。[GUIDE ON] 
 
 namespace
 {
-    bool isWide (juce::juce_wchar c)
-    {
-        return (c >= 0x2e80 && c < 0xa000) || (c >= 0xff00 && c < 0xffef);
-    }
+bool isWide (juce::juce_wchar c)
+{
+    return (c >= 0x2e80 && c < 0xa000) || (c >= 0xff00 && c < 0xffef);
+}
 
-    bool mayBreakBetween (juce::juce_wchar before, juce::juce_wchar after)
-    {
-        // The closing marks, small kana and opening brackets of the guide texts (no others are in the fonts).
-        static const juce::String noLineStart = juce::String::fromUTF8 (u8"、。）：・ーっュョッァィェォ)]},.:;!?%");
-        static const juce::String noLineEnd = juce::String::fromUTF8 (u8"（([{");
+bool mayBreakBetween (juce::juce_wchar before, juce::juce_wchar after)
+{
+    // The closing marks, small kana and opening brackets of the guide texts (no others are in the fonts).
+    static const juce::String noLineStart = juce::String::fromUTF8 (u8"、。）：・ーっュョッァィェォ)]},.:;!?%");
+    static const juce::String noLineEnd = juce::String::fromUTF8 (u8"（([{");
 
-        if (juce::CharacterFunctions::isWhitespace (after) || noLineStart.containsChar (after))
-            return false;
-        if (juce::CharacterFunctions::isWhitespace (before))
-            return true;
-        return (isWide (before) || isWide (after)) && ! noLineEnd.containsChar (before);
-    }
+    if (juce::CharacterFunctions::isWhitespace (after) || noLineStart.containsChar (after))
+        return false;
+    if (juce::CharacterFunctions::isWhitespace (before))
+        return true;
+    return (isWide (before) || isWide (after)) && ! noLineEnd.containsChar (before);
+}
 
-    void setTextIfChanged (juce::Button& button, const juce::String& text)
+void setTextIfChanged (juce::Button& button, const juce::String& text)
+{
+    if (button.getButtonText() != text)
     {
-        if (button.getButtonText() != text)
-        {
-            button.setButtonText (text);
-            button.repaint();
-        }
+        button.setButtonText (text);
+        button.repaint();
     }
 }
+} // namespace
 
 HintBar::HintBar()
 {

@@ -20,8 +20,8 @@ public:
 
     std::function<void()> onChange; // after either button changed the bar's state
 
-    juce::TextButton languageButton { "EN" };
-    juce::TextButton guideButton { "GUIDE ON" };
+    juce::TextButton languageButton{ "EN" };
+    juce::TextButton guideButton{ "GUIDE ON" };
 
     // Stores both texts and repaints; switching language or guide only changes which one is shown.
     void setText (const juce::String& english, const juce::String& japaneseText);

@@ -25,7 +25,8 @@ Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& parame
 
         const auto& range = parameter->getNormalisableRange();
         slider.setDoubleClickReturnValue (true, (double) range.convertFrom0to1 (parameter->getDefaultValue()));
-        slider.setTooltip (parameter->getName (64) + "  |  Shift+drag: fine   Click value: type   Double-click: default");
+        slider.setTooltip (parameter->getName (64)
+                           + "  |  Shift+drag: fine   Click value: type   Double-click: default");
     }
 }
 

@@ -16,15 +16,15 @@ class Knob : public juce::Component
 public:
     struct Metrics
     {
-        int textBoxHeight;      // value text under the face
-        int captionReserve;     // height kept free under the slider
-        int captionStrip;       // caption strip drawn at the bottom
+        int textBoxHeight;  // value text under the face
+        int captionReserve; // height kept free under the slider
+        int captionStrip;   // caption strip drawn at the bottom
         float captionFontHeight;
-        int textColumnWidth;    // value and caption beside the face; 0 puts them below it
+        int textColumnWidth; // value and caption beside the face; 0 puts them below it
     };
 
-    static constexpr Metrics compactMetrics { 18, 0, 14, 10.0f, 72 };
-    static constexpr Metrics normalMetrics { 21, 19, 18, 11.5f, 0 };
+    static constexpr Metrics compactMetrics{ 18, 0, 14, 10.0f, 72 };
+    static constexpr Metrics normalMetrics{ 21, 19, 18, 11.5f, 0 };
 
     static constexpr float rotaryStartAngle = 1.25f * juce::MathConstants<float>::pi;
     static constexpr float rotaryEndAngle = 2.75f * juce::MathConstants<float>::pi;

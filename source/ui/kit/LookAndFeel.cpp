@@ -8,36 +8,36 @@ namespace velui
 
 namespace
 {
-    juce::Font fontFrom (int typefaceIndex, float height, float kerning)
-    {
-        const auto& face = typefaces()[(size_t) typefaceIndex];
-        const juce::Font base = face != nullptr ? juce::Font (face) : juce::Font();
-        return base.withHeight (height).withExtraKerningFactor (kerning);
-    }
-
-    bool isLitRole (const juce::String& role)
-    {
-        return role == "accent" || role == "danger";
-    }
-
-    void strokeArc (juce::Graphics& g, juce::Point<float> c, float radius, float from, float to,
-                    float thickness, juce::PathStrokeType::EndCapStyle ends)
-    {
-        juce::Path arc;
-        arc.addCentredArc (c.x, c.y, radius, radius, 0.0f, from, to, true);
-        g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, ends));
-    }
-
-    void fillCircle (juce::Graphics& g, juce::Point<float> c, float radius)
-    {
-        g.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
-    }
-
-    void strokeCircle (juce::Graphics& g, juce::Point<float> c, float radius, float thickness)
-    {
-        g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, thickness);
-    }
+juce::Font fontFrom (int typefaceIndex, float height, float kerning)
+{
+    const auto& face = typefaces()[(size_t) typefaceIndex];
+    const juce::Font base = face != nullptr ? juce::Font (face) : juce::Font();
+    return base.withHeight (height).withExtraKerningFactor (kerning);
 }
+
+bool isLitRole (const juce::String& role)
+{
+    return role == "accent" || role == "danger";
+}
+
+void strokeArc (juce::Graphics& g, juce::Point<float> c, float radius, float from, float to, float thickness,
+                juce::PathStrokeType::EndCapStyle ends)
+{
+    juce::Path arc;
+    arc.addCentredArc (c.x, c.y, radius, radius, 0.0f, from, to, true);
+    g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, ends));
+}
+
+void fillCircle (juce::Graphics& g, juce::Point<float> c, float radius)
+{
+    g.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void strokeCircle (juce::Graphics& g, juce::Point<float> c, float radius, float thickness)
+{
+    g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, thickness);
+}
+} // namespace
 
 juce::Font textFont (float height, bool bold, float kerning)
 {
@@ -181,9 +181,10 @@ void LookAndFeel::drawFlatButtonText (juce::Graphics& g, juce::Button& button) c
         colour = inkSoft;
 
     g.setColour (colour);
-    drawFittedText (g, button.getButtonText(), displayFont (13.0f, role == "danger" && on, 0.08f),
-                    juce::Rectangle<int> (4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight())),
-                    juce::Justification::centred, 1, 0.0f);
+    drawFittedText (
+        g, button.getButtonText(), displayFont (13.0f, role == "danger" && on, 0.08f),
+        juce::Rectangle<int> (4, 0, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight())),
+        juce::Justification::centred, 1, 0.0f);
 }
 
 void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -202,8 +203,8 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
     drawFlatButtonText (g, button);
 }
 
-void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
-                                    bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                                    bool shouldDrawButtonAsDown)
 {
     drawFlatButtonBackground (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
     drawFlatButtonText (g, button);
@@ -299,22 +300,22 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
 namespace
 {
-    // The scale of the knob drawing: designed for a 27.5 px radius and scaled to the bounds within limits.
-    float knobScale (juce::Rectangle<float> r)
-    {
-        return juce::jlimit (0.4f, 1.0f, juce::jmin (r.getWidth(), r.getHeight()) * 0.5f / 27.5f);
-    }
-
-    // 1. Drop shadow: six stacked discs, darker towards the knob.
-    void drawKnobShadow (juce::Graphics& g, juce::Rectangle<float> r)
-    {
-        const auto c = r.getCentre();
-        const auto s = knobScale (r);
-        g.setColour (juce::Colour (0x0417140fu));
-        for (int i = 6; i >= 1; --i)
-            fillCircle (g, { c.x, c.y + 1.7f * s }, 17.9f * s + 0.22f * s * (float) i);
-    }
+// The scale of the knob drawing: designed for a 27.5 px radius and scaled to the bounds within limits.
+float knobScale (juce::Rectangle<float> r)
+{
+    return juce::jlimit (0.4f, 1.0f, juce::jmin (r.getWidth(), r.getHeight()) * 0.5f / 27.5f);
 }
+
+// 1. Drop shadow: six stacked discs, darker towards the knob.
+void drawKnobShadow (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    const auto c = r.getCentre();
+    const auto s = knobScale (r);
+    g.setColour (juce::Colour (0x0417140fu));
+    for (int i = 6; i >= 1; --i)
+        fillCircle (g, { c.x, c.y + 1.7f * s }, 17.9f * s + 0.22f * s * (float) i);
+}
+} // namespace
 
 float LookAndFeel::knobBodyDiameter (juce::Rectangle<float> sliderBounds)
 {
@@ -380,8 +381,8 @@ void LookAndFeel::drawKnobBody (juce::Graphics& g, juce::Rectangle<float> r, boo
 
     // 2. Body.
     {
-        juce::ColourGradient body (Colour (0xffe5e2dau), c.x - 0.72f * R, c.y - 0.72f * R,
-                                   Colour (0xffb5b1a7u), c.x + 0.85f * R, c.y + 0.85f * R, false);
+        juce::ColourGradient body (Colour (0xffe5e2dau), c.x - 0.72f * R, c.y - 0.72f * R, Colour (0xffb5b1a7u),
+                                   c.x + 0.85f * R, c.y + 0.85f * R, false);
         body.addColour (0.55, Colour (0xffccc8beu));
         g.setGradientFill (body);
         fillCircle (g, c, R);
@@ -410,8 +411,8 @@ void LookAndFeel::drawKnobBody (juce::Graphics& g, juce::Rectangle<float> r, boo
     // 7. Cap.
     const juce::Point<float> p (c.x - 0.4f * Rc, c.y - 0.48f * Rc);
     {
-        juce::ColourGradient cap (Colour (0xfff4f7f4u), p.x, p.y,
-                                  Colour (0xff9bb0a1u), p.x + 1.62f * Rc, p.y + 1.62f * Rc, true);
+        juce::ColourGradient cap (Colour (0xfff4f7f4u), p.x, p.y, Colour (0xff9bb0a1u), p.x + 1.62f * Rc,
+                                  p.y + 1.62f * Rc, true);
         cap.addColour (0.34, Colour (0xffd5e0d9u));
         cap.addColour (0.66, Colour (0xffc5d5cau));
         cap.addColour (0.9, Colour (0xffa9bcaeu));
@@ -421,8 +422,8 @@ void LookAndFeel::drawKnobBody (juce::Graphics& g, juce::Rectangle<float> r, boo
 
     // 8. Cap gloss.
     {
-        juce::ColourGradient gloss (Colour (0x2ef4f7f4u), p.x, p.y,
-                                    Colour (0x00f4f7f4u), p.x + 0.46f * Rc, p.y + 0.46f * Rc, true);
+        juce::ColourGradient gloss (Colour (0x2ef4f7f4u), p.x, p.y, Colour (0x00f4f7f4u), p.x + 0.46f * Rc,
+                                    p.y + 0.46f * Rc, true);
         g.setGradientFill (gloss);
         fillCircle (g, c, Rc);
     }

@@ -47,8 +47,8 @@ public:
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
 
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
@@ -65,16 +65,16 @@ public:
     static float knobBodyDiameter (juce::Rectangle<float> sliderBounds);
 
     // The knob face alone, drawn into r (the slider bounds less 2 px each side); used by drawRotarySlider.
-    static void drawKnob (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle,
-                          float endAngle, bool enabled);
+    static void drawKnob (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle, float endAngle,
+                          bool enabled);
     // Steps of drawKnob: the body (shadow, knurling, cap; independent of the value), then ring and pointer.
     static void drawKnobBody (juce::Graphics&, juce::Rectangle<float> r, bool withShadow);
     static void drawKnobValue (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle,
                                float endAngle, bool enabled);
     // drawKnob with the body copied from an image drawn once per face size (whole-pixel faces, unscaled
     // contexts); the editor repaints every knob 24 times a second.
-    void drawCachedKnob (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle,
-                         float endAngle, bool enabled);
+    void drawCachedKnob (juce::Graphics&, juce::Rectangle<float> r, float sliderPos, float startAngle, float endAngle,
+                         bool enabled);
 
 private:
     void drawFlatButtonBackground (juce::Graphics&, juce::Button&, bool highlighted, bool down) const;

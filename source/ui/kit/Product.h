@@ -15,9 +15,9 @@ struct Product
     juce::Colour background;
     juce::Colour foreground; // every text, rule and the logo on the panel
     juce::String title;
-    juce::String subtitle;   // second title line, may be empty
+    juce::String subtitle; // second title line, may be empty
     juce::String category;
-    LogoDrawer logo;         // may be empty
+    LogoDrawer logo; // may be empty
 };
 
 // Corvane: paper on sage, "Corvane", "Dynamics · 3-Stage", three stacked bars of falling length as its mark.

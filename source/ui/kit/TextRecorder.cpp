@@ -5,7 +5,7 @@ namespace velui
 
 namespace
 {
-    TextRecorder* activeRecorder = nullptr;
+TextRecorder* activeRecorder = nullptr;
 }
 
 void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,

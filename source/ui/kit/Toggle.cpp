@@ -3,8 +3,8 @@
 namespace velui
 {
 
-Toggle::Toggle (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& buttonText,
-                const juce::var& role)
+Toggle::Toggle (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                const juce::String& buttonText, const juce::var& role)
     : juce::ToggleButton (buttonText)
 {
     getProperties().set ("velRole", role);

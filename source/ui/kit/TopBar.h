@@ -12,10 +12,10 @@ class TopBar : public juce::Component
 public:
     TopBar();
 
-    juce::TextButton aButton { "A" };
-    juce::TextButton bButton { "B" };
-    juce::TextButton copyButton { "COPY" };
-    juce::TextButton detailButton { "DETAIL" };
+    juce::TextButton aButton{ "A" };
+    juce::TextButton bButton{ "B" };
+    juce::TextButton copyButton{ "COPY" };
+    juce::TextButton detailButton{ "DETAIL" };
 
     // Each adds the component (owned elsewhere) as a visible child and lays the bar out again.
     void setLeading (juce::Component& component);

@@ -1,7 +1,7 @@
 #include "ui/kit/Typefaces.h"
 
 #if CORVANE_HAS_FONTS
- #include "BinaryData.h"
+#include "BinaryData.h"
 #endif
 
 namespace velui
@@ -9,7 +9,7 @@ namespace velui
 
 juce::MemoryBlock typefaceData (int index)
 {
-   #if CORVANE_HAS_FONTS
+#if CORVANE_HAS_FONTS
     static const char* const resourceNames[] = { "NotoSansJPRegular_ttf", "NotoSansJPBold_ttf",
                                                  "SpaceGroteskMedium_ttf", "SpaceGroteskBold_ttf" };
     if (index >= 0 && index < 4)
@@ -19,40 +19,40 @@ juce::MemoryBlock typefaceData (int index)
         if (auto* data = CorvaneFonts::getNamedResource (resourceNames[index], size))
             return { data, (size_t) size };
     }
-   #else
+#else
     juce::ignoreUnused (index);
-   #endif
+#endif
 
     return {};
 }
 
 namespace
 {
-    // Created on first use. Released with the framework's other shut-down objects (when the last plug-in
-    // instance goes, before the module unloads), so no glyph outlives the framework; created again if a font
-    // is asked for after that.
-    struct TypefaceTable : private juce::DeletedAtShutdown
+// Created on first use. Released with the framework's other shut-down objects (when the last plug-in
+// instance goes, before the module unloads), so no glyph outlives the framework; created again if a font
+// is asked for after that.
+struct TypefaceTable : private juce::DeletedAtShutdown
+{
+    TypefaceTable()
     {
-        TypefaceTable()
+        for (int i = 0; i < (int) faces.size(); ++i)
         {
-            for (int i = 0; i < (int) faces.size(); ++i)
-            {
-                auto data = typefaceData (i);
+            auto data = typefaceData (i);
 
-                if (! data.isEmpty())
-                    faces[(size_t) i] = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-            }
+            if (! data.isEmpty())
+                faces[(size_t) i] = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
         }
+    }
 
-        ~TypefaceTable() override { clearSingletonInstance(); }
+    ~TypefaceTable() override { clearSingletonInstance(); }
 
-        Typefaces faces;
+    Typefaces faces;
 
-        JUCE_DECLARE_SINGLETON (TypefaceTable, false)
-    };
+    JUCE_DECLARE_SINGLETON (TypefaceTable, false)
+};
 
-    JUCE_IMPLEMENT_SINGLETON (TypefaceTable)
-}
+JUCE_IMPLEMENT_SINGLETON (TypefaceTable)
+} // namespace
 
 const Typefaces& typefaces()
 {

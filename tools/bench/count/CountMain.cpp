@@ -21,9 +21,9 @@
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
-    #include <valgrind/callgrind.h>
+#include <valgrind/callgrind.h>
 #else
-    #define CALLGRIND_DUMP_STATS_AT(name)
+#define CALLGRIND_DUMP_STATS_AT(name)
 #endif
 
 // The only code callgrind counts: the engine over the whole programme, block by block, in place.
@@ -68,7 +68,8 @@ std::vector<Case> makeCases()
     const auto defaults = shippedSettings (-1);
     cases.push_back ({ "defaults", defaults });
     for (int i = 0; i < kNumFactoryPresets; ++i)
-        cases.push_back ({ std::string ("preset ") + std::to_string (i) + " " + factoryPresetName (i), shippedSettings (i) });
+        cases.push_back (
+            { std::string ("preset ") + std::to_string (i) + " " + factoryPresetName (i), shippedSettings (i) });
     auto fourTimes = defaults;
     fourTimes.limTruePeak = 2;
     cases.push_back ({ "defaults, 4x true peak", fourTimes });
@@ -86,7 +87,8 @@ void render (const Case& c, const juce::AudioBuffer<float>& programme, juce::Aud
     engine.prepareToPlay (kRate, c.block);
     // As in the plug-in's audio callback.
     juce::ScopedNoDenormals noDenormals;
-    countedProcessing (engine, c.settings, out.getWritePointer (0), out.getWritePointer (1), out.getNumSamples(), c.block);
+    countedProcessing (engine, c.settings, out.getWritePointer (0), out.getWritePointer (1), out.getNumSamples(),
+                       c.block);
 }
 
 std::string fileFor (const std::string& dir, size_t index)
@@ -98,7 +100,8 @@ bool writeRaw (const std::string& path, const juce::AudioBuffer<float>& b)
 {
     std::ofstream f (path, std::ios::binary);
     for (int ch = 0; ch < 2; ++ch)
-        f.write (reinterpret_cast<const char*> (b.getReadPointer (ch)), std::streamsize (sizeof (float) * (size_t) b.getNumSamples()));
+        f.write (reinterpret_cast<const char*> (b.getReadPointer (ch)),
+                 std::streamsize (sizeof (float) * (size_t) b.getNumSamples()));
     return bool (f);
 }
 
@@ -106,7 +109,8 @@ bool readRaw (const std::string& path, juce::AudioBuffer<float>& b)
 {
     std::ifstream f (path, std::ios::binary);
     for (int ch = 0; ch < 2; ++ch)
-        f.read (reinterpret_cast<char*> (b.getWritePointer (ch)), std::streamsize (sizeof (float) * (size_t) b.getNumSamples()));
+        f.read (reinterpret_cast<char*> (b.getWritePointer (ch)),
+                std::streamsize (sizeof (float) * (size_t) b.getNumSamples()));
     return bool (f);
 }
 
@@ -126,7 +130,8 @@ int main (int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     const std::string dir = argc > 2 ? argv[2] : "";
-    if (! (mode.empty() || mode == "--list" || (! dir.empty() && (mode == "--case" || mode == "--write" || mode == "--compare"))))
+    if (! (mode.empty() || mode == "--list"
+           || (! dir.empty() && (mode == "--case" || mode == "--write" || mode == "--compare"))))
         return usage();
 
     // The processor has a message-thread timer; this thread plays the message thread.

@@ -11,8 +11,9 @@ TEST (RenderPresetOption, chosenByNameOrIndex)
     {
         const char* text;
         int index;
-    } cases[] = { { "Loud Master", 3 }, { "loud MASTER", 3 }, { "immersive bus", 11 }, { "0", 0 }, { "10", 10 },
-                  { "12", -1 }, { "-1", -1 }, { "Loud", -1 }, { "Custom", -1 }, { "", -1 }, { "007", -1 } };
+    } cases[] = { { "Loud Master", 3 }, { "loud MASTER", 3 }, { "immersive bus", 11 }, { "0", 0 },       { "10", 10 },
+                  { "12", -1 },         { "-1", -1 },         { "Loud", -1 },          { "Custom", -1 }, { "", -1 },
+                  { "007", -1 } };
     for (const auto& c : cases)
         EXPECT_EQ (findPresetOption (c.text), c.index) << c.text;
 }
@@ -36,7 +37,8 @@ TEST (RenderPresetOption, setValuesApplyOverThePreset)
 {
     RenderOptions options;
     juce::String error;
-    ASSERT_TRUE (parseRenderOptions ({ "--demo", "--set", "compThreshold=-10", "--preset", "loud master" }, options, error))
+    ASSERT_TRUE (
+        parseRenderOptions ({ "--demo", "--set", "compThreshold=-10", "--preset", "loud master" }, options, error))
         << error;
     ASSERT_EQ (options.presetIndex, 3);
 

@@ -11,17 +11,17 @@ Run runCommand (const juce::StringArray& command)
 {
     juce::ChildProcess process;
     Run run;
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
-    run.exitCode = (int)process.getExitCode();
+    run.exitCode = (int) process.getExitCode();
     return run;
 }
 
 Run runRenderer (const juce::StringArray& args)
 {
-    juce::StringArray command{CORVANE_RENDER_BINARY};
+    juce::StringArray command{ CORVANE_RENDER_BINARY };
     command.addArray (args);
     return runCommand (command);
 }
@@ -31,10 +31,9 @@ void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, 
     file.deleteFile();
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
-    juce::AudioFormat& format =
-        file.hasFileExtension ("aiff") ? (juce::AudioFormat&)aiff : (juce::AudioFormat&)wav;
+    juce::AudioFormat& format = file.hasFileExtension ("aiff") ? (juce::AudioFormat&) aiff : (juce::AudioFormat&) wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
-        new juce::FileOutputStream (file), sampleRate, (unsigned)audio.getNumChannels(), bits, {}, 0));
+        new juce::FileOutputStream (file), sampleRate, (unsigned) audio.getNumChannels(), bits, {}, 0));
     ASSERT_NE (writer, nullptr);
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
@@ -48,8 +47,8 @@ juce::AudioBuffer<float> readAudio (const juce::File& file, double& sampleRate)
     if (reader == nullptr)
         return audio;
     sampleRate = reader->sampleRate;
-    audio.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
-    reader->read (&audio, 0, (int)reader->lengthInSamples, 0, true, true);
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
     return audio;
 }
 

@@ -21,8 +21,7 @@ Run runCommand (const juce::StringArray& command);
 Run runRenderer (const juce::StringArray& args);
 
 // Writes a WAV (32-bit float by default) or, for a name ending in .aiff, an AIFF file.
-void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                 int bits = 32);
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32);
 juce::AudioBuffer<float> readAudio (const juce::File& file, double& sampleRate);
 
 // Cuts the file's tail off, as a recorder that stopped mid-write leaves it: `bytes` fewer at the end.

@@ -17,13 +17,13 @@ TEST_F (RendererTest, BypassRoundTripReturnsTheInputExactly)
         double sampleRate;
         const char* block;
     };
-    for (auto c : {Case{2, 44100.0, "333"}, Case{1, 96000.0, "512"}, Case{2, 48000.0, "1"}})
+    for (auto c : { Case{ 2, 44100.0, "333" }, Case{ 1, 96000.0, "512" }, Case{ 2, 48000.0, "1" } })
     {
         const auto input = noise (c.channels, std::string (c.block) == "1" ? 20000 : 40000, 3);
         const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
         writeAudio (in, input, c.sampleRate);
-        const auto run = runRenderer (
-            {in.getFullPathName(), out.getFullPathName(), "--set", "bypass=1", "--block", c.block});
+        const auto run =
+            runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "bypass=1", "--block", c.block });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         double rate = 0.0;
@@ -44,7 +44,7 @@ TEST_F (RendererTest, ReadsAiff)
     writeAudio (in, noise (2, 20000, 8), 44100.0, 24);
     double inRate = 0.0, outRate = 0.0;
     const auto input = readAudio (in, inRate); // the reader picks the format from the file
-    const auto run = runRenderer ({in.getFullPathName(), out.getFullPathName(), "--set", "bypass=on"});
+    const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "bypass=on" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto output = readAudio (out, outRate);
     ASSERT_EQ (output.getNumSamples(), 20000);
@@ -56,16 +56,16 @@ TEST_F (RendererTest, TwentyFourBitOutputAndJsonReport)
 {
     const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
     writeAudio (in, noise (2, 20000, 5), 48000.0, 24);
-    const auto run = runRenderer ({in.getFullPathName(), out.getFullPathName(), "--bits", "24", "--json",
-                                   "--set", "limTruePeak=4x", "--set", "compScHpf=1"});
+    const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--bits", "24", "--json", "--set",
+                                    "limTruePeak=4x", "--set", "compScHpf=1" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto json = juce::JSON::parse (run.output);
     ASSERT_TRUE (json.isObject()) << run.output;
-    EXPECT_EQ ((int)json["latencySamples"], 224);
+    EXPECT_EQ ((int) json["latencySamples"], 224);
     EXPECT_TRUE (json["outputMeasurement"].hasProperty ("truePeakDbtp"));
     EXPECT_TRUE (json["clipLamps"].hasProperty ("outR"));
     EXPECT_EQ (json["settings"]["limTruePeak"].toString(), "4x");
-    EXPECT_EQ ((int)json["framesPromised"], 20000);
+    EXPECT_EQ ((int) json["framesPromised"], 20000);
     EXPECT_EQ (json["warnings"].size(), 0) << "a whole file carries no warning";
 
     juce::AudioFormatManager formats;
@@ -94,25 +94,24 @@ TEST_F (RendererTest, BadInputGivesOneLineErrorAndNoOutput)
         const char* message;
     };
     const std::vector<Case> cases{
-        {{folder.getChildFile ("missing.wav").getFullPathName(), o}, "input file not found"},
-        {{garbage.getFullPathName(), o}, "unsupported or damaged"},
-        {{folder.getFullPathName(), o}, "is a directory"},
-        {{empty.getFullPathName(), o}, "input holds no audio"},
-        {{shortFile.getFullPathName(), o}, "input is too short to measure (0.100 s"},
-        {{g, o, "--set", "noSuchParameter=1"}, "unknown parameter id"},
-        {{g, o, "--set", "compThreshold=loud"}, "is not a number"},
-        {{g, o, "--set", "compThreshold=19"}, "outside its range"},
-        {{g, o, "--set", "limTruePeak=8x"}, "is not one of"},
-        {{g, o, "--set", "limTruePeak=3"}, "outside its range"},
-        {{g, o, "--set", "bypass=maybe"}, "not a switch value"},
-        {{g, o, "--set", "compThreshold"}, "expects ID=VALUE"},
-        {{g, o, "--block", "0"}, "block size"},
-        {{g, o, "--block", "-4"}, "block size"},
-        {{g, o, "--block", "many"}, "block size"},
-        {{g, o, "--bits", "16"}, "--bits must be 24 or 32"},
-        {{g}, "expected an input and an output"},
-        {{g, folder.getChildFile ("no/such/folder/out.wav").getFullPathName()},
-         "output folder does not exist"},
+        { { folder.getChildFile ("missing.wav").getFullPathName(), o }, "input file not found" },
+        { { garbage.getFullPathName(), o }, "unsupported or damaged" },
+        { { folder.getFullPathName(), o }, "is a directory" },
+        { { empty.getFullPathName(), o }, "input holds no audio" },
+        { { shortFile.getFullPathName(), o }, "input is too short to measure (0.100 s" },
+        { { g, o, "--set", "noSuchParameter=1" }, "unknown parameter id" },
+        { { g, o, "--set", "compThreshold=loud" }, "is not a number" },
+        { { g, o, "--set", "compThreshold=19" }, "outside its range" },
+        { { g, o, "--set", "limTruePeak=8x" }, "is not one of" },
+        { { g, o, "--set", "limTruePeak=3" }, "outside its range" },
+        { { g, o, "--set", "bypass=maybe" }, "not a switch value" },
+        { { g, o, "--set", "compThreshold" }, "expects ID=VALUE" },
+        { { g, o, "--block", "0" }, "block size" },
+        { { g, o, "--block", "-4" }, "block size" },
+        { { g, o, "--block", "many" }, "block size" },
+        { { g, o, "--bits", "16" }, "--bits must be 24 or 32" },
+        { { g }, "expected an input and an output" },
+        { { g, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "output folder does not exist" },
     };
     for (const auto& c : cases)
     {
@@ -126,19 +125,19 @@ TEST_F (RendererTest, BadInputGivesOneLineErrorAndNoOutput)
 
     // An OUT that exists already is kept as it was when the render fails.
     out.replaceWithText ("previous");
-    EXPECT_NE (runRenderer ({g, o, "--set", "compRatio=0.5"}).exitCode, 0);
+    EXPECT_NE (runRenderer ({ g, o, "--set", "compRatio=0.5" }).exitCode, 0);
     EXPECT_EQ (out.loadFileAsString(), "previous");
 }
 
 TEST_F (RendererTest, DemoRendersAndReports)
 {
     const auto out = folder.getChildFile ("demo.wav");
-    const auto run = runRenderer ({"--demo", out.getFullPathName(), "--json"});
+    const auto run = runRenderer ({ "--demo", out.getFullPathName(), "--json" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto json = juce::JSON::parse (run.output);
     ASSERT_TRUE (json.isObject()) << run.output;
-    EXPECT_TRUE ((bool)json["clipLamps"]["inL"]) << "the demo has hard-clipped peaks";
-    EXPECT_GT ((int)json["lengthSamples"], 48000 * 19);
+    EXPECT_TRUE ((bool) json["clipLamps"]["inL"]) << "the demo has hard-clipped peaks";
+    EXPECT_GT ((int) json["lengthSamples"], 48000 * 19);
     EXPECT_TRUE (out.existsAsFile());
 }
 
@@ -164,11 +163,11 @@ TEST (RenderParameterAssignment, ValuesInTheParametersOwnUnits)
         float raw;
     };
     for (auto c :
-         {Case{"compThreshold", "-20.5", -20.5f}, Case{"limTruePeak", "4x", 2.0f},
-          Case{"limTruePeak", "0", 0.0f}, Case{"deqMode", "below", 1.0f}, Case{"compScHpf", "120 Hz", 3.0f},
-          Case{"bypass", "on", 1.0f}, Case{"compStereoLink", "50", 50.0f}})
+         { Case{ "compThreshold", "-20.5", -20.5f }, Case{ "limTruePeak", "4x", 2.0f },
+           Case{ "limTruePeak", "0", 0.0f }, Case{ "deqMode", "below", 1.0f }, Case{ "compScHpf", "120 Hz", 3.0f },
+           Case{ "bypass", "on", 1.0f }, Case{ "compStereoLink", "50", 50.0f } })
     {
-        EXPECT_EQ (applyAssignment (p, {c.id, c.value}), juce::String()) << c.id;
+        EXPECT_EQ (applyAssignment (p, { c.id, c.value }), juce::String()) << c.id;
         EXPECT_FLOAT_EQ (p.getRawParameterValue (c.id)->load(), c.raw) << c.id << "=" << c.value;
     }
 }
