@@ -54,36 +54,16 @@ inline To convert (From x) noexcept
 
 #else
 
-// A lane of the mask type that goes with T: as wide as T, -1 for true.
+// A lane of the mask type that goes with T: an integer as wide as T, -1 for true.
 template <typename T>
-struct MaskOf;
-template <>
-struct MaskOf<float>
-{
-    using type = std::int32_t;
-};
-template <>
-struct MaskOf<std::int32_t>
-{
-    using type = std::int32_t;
-};
-template <>
-struct MaskOf<double>
-{
-    using type = std::int64_t;
-};
-template <>
-struct MaskOf<std::int64_t>
-{
-    using type = std::int64_t;
-};
+using MaskOf = std::conditional_t<sizeof (T) == 8, std::int64_t, std::int32_t>;
 
 template <typename T, int N>
 struct Vec
 {
     T v[N];
 
-    using Mask = Vec<typename MaskOf<T>::type, N>;
+    using Mask = Vec<MaskOf<T>, N>;
 
     T& operator[] (int i) noexcept { return v[i]; }
     const T& operator[] (int i) const noexcept { return v[i]; }
