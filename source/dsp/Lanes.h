@@ -181,4 +181,27 @@ inline V broadcast (T s) noexcept
 {
     return V{} + s;
 }
+
+// As many values as V has lanes, from memory that need not be aligned.
+template <typename V, typename T>
+inline V load (const T* p) noexcept
+{
+    V v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+// Lane by lane: the magnitude, and the larger of two.
+template <typename V>
+inline V magnitude (V v) noexcept
+{
+    using Element = std::remove_reference_t<decltype (v[0])>;
+    return select (v < Element (0), -v, v);
+}
+
+template <typename V>
+inline V larger (V a, V b) noexcept
+{
+    return select (a > b, a, b);
+}
 } // namespace lanes

@@ -78,6 +78,7 @@ void Limiter::prepare (double fs)
     lookAhead = lookAheadSamplesFor (fs);
     delay.resize (lookAhead);
     window.prepare (lookAhead + 1);
+    guard.prepare (fs);
     crossoverHz = 0.0; // the split is designed for the rate, so the next configure rebuilds it
     configured = false;
     reset();
@@ -88,10 +89,9 @@ void Limiter::reset() noexcept
     delay.clear();
     window.reset();
     truePeak.reset();
-    lowPass1.reset();
-    lowPass2.reset();
-    highPass1.reset();
-    highPass2.reset();
+    guard.reset();
+    for (auto& section : split)
+        section.reset();
     detectorAllPass.reset();
     grDb = 0.0f;
     grLfDb = 0.0f;
@@ -136,6 +136,14 @@ void Limiter::configure (const Settings& s) noexcept
         LevelMath::onePole (kSlowLevelFallSeconds + kSlowLevelFallSecondsPerAmount * s.dynRelease, fs);
 
     truePeak.setFactor (s.truePeakMode >= 2 ? 4 : s.truePeakMode == 1 ? 2 : 1);
+
+    // The guard predicts from the look-ahead, so a rate whose look-ahead is shorter than its reach (under about
+    // 10 kHz) keeps the sample clip alone. Switched on, it starts from silence, not from a past it did not see.
+    const bool guardWasOn = guardOn;
+    guardOn = s.safeClip && s.truePeakMode >= 1 && guard.samplesAhead() <= lookAhead;
+    guard.setCeiling (ceilingGain);
+    if (guardOn && ! guardWasOn)
+        guard.reset();
 }
 
 void Limiter::buildCrossover (double frequency) noexcept
@@ -145,10 +153,10 @@ void Limiter::buildCrossover (double frequency) noexcept
     const auto lp = BiquadCoefficients::lowPass (frequency, sampleRate, q);
     const auto hp = BiquadCoefficients::highPass (frequency, sampleRate, q);
     const auto ap = BiquadCoefficients::allPass (frequency, sampleRate, q);
-    lowPass1.setCoefficients (lp);
-    lowPass2.setCoefficients (lp);
-    highPass1.setCoefficients (hp);
-    highPass2.setCoefficients (hp);
+    split[lowPass1].setCoefficients (lp);
+    split[lowPass2].setCoefficients (lp);
+    split[highPass1].setCoefficients (hp);
+    split[highPass2].setCoefficients (hp);
     detectorAllPass.setCoefficients (ap);
 }
 
@@ -197,14 +205,70 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
         return;
     }
 
+    if (guardOn)
+    {
+        // The guard also needs the reduction after the piece, predicted from what the window already holds.
+        float wideAhead = grDb, lowAhead = grLfDb;
+        const int ahead = guard.samplesAhead();
+        window.knownMaxima (windowMaxDb + n, ahead, 0.0f);
+        std::fill (density + n, density + n + ahead, density[n - 1]);
+        for (int i = n; i < n + ahead; ++i)
+            followReduction (i, wideAhead, lowAhead);
+        n += ahead;
+    }
     LevelMath::dbToGains (wideGain, wideGain, n);
     if (lfSplitOn)
         LevelMath::dbToGains (lowGain, lowGain, n);
-    auto low1 = lowPass1, low2 = lowPass2, high1 = highPass1, high2 = highPass2;
+    if (guardOn)
+        n -= guard.samplesAhead();
+
+    applyGains (left, right, 0, n, split);
     float clipReading = safetyClipReadingDb;
-    for (int i = 0; i < n; ++i)
+    if (guardOn)
     {
-        float l = left[i], r = right[i];
+        predictOutput (n, aheadL, aheadR);
+        guard.process (left, right, n, aheadL, aheadR, guardDipDb);
+        for (int i = 0; i < n; ++i)
+        {
+            // A dipped sample already lies under the ceiling with the reconstruction around it; the clip would
+            // only bend it further.
+            const float dipDb = guardDipDb[i];
+            if (dipDb > 0.0f)
+            {
+                left[i] = std::clamp (left[i], -ceilingGain, ceilingGain);
+                right[i] = std::clamp (right[i], -ceilingGain, ceilingGain);
+                clipReading = std::max (dipDb, kSafetyClipDecay * clipReading);
+            }
+            else
+            {
+                applySafetyClip (left[i], right[i], clipReading);
+            }
+        }
+        guard.remember (left, right, n);
+    }
+    else if (safeClip)
+    {
+        for (int i = 0; i < n; ++i)
+            applySafetyClip (left[i], right[i], clipReading);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            clipReading *= kSafetyClipDecay;
+    }
+    safetyClipReadingDb = clipReading;
+    publishedGrDb = grDb;
+}
+
+// The wide and the bass band's gains of samples [first, end) of the scratch, and the output trim, on the delayed
+// signal in place; the split's sections run on from their state.
+void Limiter::applyGains (float* __restrict left, float* __restrict right, int first, int end,
+                          PreciseStereoBiquad (&sections)[4]) noexcept
+{
+    auto low1 = sections[lowPass1], low2 = sections[lowPass2], high1 = sections[highPass1], high2 = sections[highPass2];
+    for (int i = first; i < end; ++i)
+    {
+        float l = left[i - first], r = right[i - first];
         const float gain = wideGain[i];
         if (lfSplitOn)
         {
@@ -220,20 +284,21 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
             l = l * gain * outputGain;
             r = r * gain * outputGain;
         }
-
-        if (safeClip)
-            applySafetyClip (l, r, clipReading);
-        else
-            clipReading *= kSafetyClipDecay;
-        left[i] = l;
-        right[i] = r;
+        left[i - first] = l;
+        right[i - first] = r;
     }
-    lowPass1 = low1;
-    lowPass2 = low2;
-    highPass1 = high1;
-    highPass2 = high2;
-    safetyClipReadingDb = clipReading;
-    publishedGrDb = grDb;
+    sections[lowPass1] = low1;
+    sections[lowPass2] = low2;
+    sections[highPass1] = high1;
+    sections[highPass2] = high2;
+}
+
+void Limiter::predictOutput (int n, float* left, float* right) noexcept
+{
+    const int ahead = guard.samplesAhead();
+    delay.peekNext (left, right, ahead);
+    PreciseStereoBiquad sections[4] = { split[0], split[1], split[2], split[3] };
+    applyGains (left, right, n, n + ahead, sections);
 }
 
 // What sample i of the piece needs reduced, from its level alone: the largest need in the look-ahead window

@@ -5,13 +5,15 @@
 #include "dsp/SlidingMaximum.h"
 #include "dsp/StageBlock.h"
 #include "dsp/StereoDelayLine.h"
+#include "dsp/TruePeakGuard.h"
 #include "dsp/TruePeakInterpolator.h"
 
 // The last stage: a look-ahead peak limiter. The signal is delayed by 2 ms (at least 8 samples) while the
 // reduction every sample in that window needs is already known; the reduction moves in dB at a constant
 // slope, optionally with a slower release on dense material and a smoother copy for the bass below a
-// crossover. Then the output trim and a soft safety clamp at the ceiling. Detection and the reduction run
-// also while the limiter is off, which leaves a pure look-ahead delay.
+// crossover. Then the output trim and a soft safety clamp at the ceiling; with true-peak detection on, the
+// clamp's promise holds between the samples too (TruePeakGuard). Detection and the reduction run also while the
+// limiter is off, which leaves a pure look-ahead delay.
 class Limiter
 {
 public:
@@ -59,12 +61,17 @@ public:
     float safetyClipDb() const noexcept { return safetyClipReadingDb; }
 
 private:
-    // At most kStageBlock samples: detection, the reduction, then the gains.
+    // At most kStageBlock samples: detection, the reduction, the gains, then the true-peak guard and the clip.
     void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
     // The passes' steps for sample i of the piece, on running state held in the caller's locals.
     void measureNeed (int i, float& slowLevel) noexcept;
     void followReduction (int i, float& wide, float& low) noexcept;
+    void applyGains (float* __restrict left, float* __restrict right, int first, int end,
+                     PreciseStereoBiquad (&split)[4]) noexcept;
     void applySafetyClip (float& left, float& right, float& reading) noexcept;
+    // The output the next samplesAhead() samples would have if no louder peak arrives: from the look-ahead's
+    // contents and the reduction as it stands, which can only release at the release rate.
+    void predictOutput (int n, float* left, float* right) noexcept;
     // Designs the LF split and the detector's all-pass for a crossover frequency; only when it changes.
     void buildCrossover (double frequency) noexcept;
 
@@ -78,6 +85,7 @@ private:
     bool safeClip = true;
     bool lfSplitOn = false;
     bool dynReleaseOn = false;
+    bool guardOn = false;            // true-peak detection and the safety clip on, and look-ahead enough to predict
     float thresholdDb = 0.0f;        // threshold + Auto-Handoff offset + vernier
     float ceilingLessTrimDb = -1.0f; // ceiling corrected by the output trim
     float ceilingGain = 1.0f;
@@ -95,8 +103,16 @@ private:
     StereoDelayLine delay;
     SlidingMaximum window;
     TruePeakInterpolator truePeak;
+    TruePeakGuard guard;
     // The LF split: two low-pass sections in series for the bass band, two high-pass ones for the rest.
-    PreciseStereoBiquad lowPass1, lowPass2, highPass1, highPass2;
+    enum SplitSection
+    {
+        lowPass1,
+        lowPass2,
+        highPass1,
+        highPass2
+    };
+    PreciseStereoBiquad split[4];
     // With the LF split on the output is the input through the split's all-pass response, so the detector
     // measures the input through the equivalent all-pass (lanes 0 and 1): its peaks are where the output's
     // will be.
@@ -108,10 +124,15 @@ private:
     float publishedGrDb = 0.0f;
     float safetyClipReadingDb = 0.0f;
 
-    // Scratch for one piece: the detected level in dB; the gains, in dB and then linear.
+    // Scratch for one piece, and after it the samples the guard reads ahead: the detected level in dB; the
+    // gains, in dB and then linear.
+    static constexpr int kScratch = kStageBlock + TruePeakGuard::kMaxAhead;
     alignas (16) float levelDb[kStageBlock]{};
-    alignas (16) float windowMaxDb[kStageBlock]{}; // the largest need in the look-ahead window, dB
-    alignas (16) float density[kStageBlock]{};     // for the dynamic release, 0 to 1
-    alignas (16) float wideGain[kStageBlock]{};
-    alignas (16) float lowGain[kStageBlock]{};
+    alignas (16) float windowMaxDb[kScratch]{}; // the largest need in the look-ahead window, dB
+    alignas (16) float density[kScratch]{};     // for the dynamic release, 0 to 1
+    alignas (16) float wideGain[kScratch]{};
+    alignas (16) float lowGain[kScratch]{};
+    alignas (16) float aheadL[TruePeakGuard::kMaxAhead]{}; // the predicted output after the piece
+    alignas (16) float aheadR[TruePeakGuard::kMaxAhead]{};
+    alignas (16) float guardDipDb[kStageBlock]{};
 };

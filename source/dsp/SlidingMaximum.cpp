@@ -17,3 +17,16 @@ void SlidingMaximum::reset (std::int64_t startTime) noexcept
     count = 0;
     counter = startTime;
 }
+
+void SlidingMaximum::knownMaxima (float* out, int count, float lowest) const noexcept
+{
+    // The queue falls in value from the front, so the largest value left is the first entry not yet expired.
+    int entry = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        const std::int64_t expiredUpTo = counter + j - windowSize;
+        while (entry < this->count && times[(std::size_t) slot (entry)] <= expiredUpTo)
+            ++entry;
+        out[j] = entry < this->count ? values[(std::size_t) slot (entry)] : lowest;
+    }
+}

@@ -37,6 +37,10 @@ public:
         return values[(std::size_t) head];
     }
 
+    // What the maximum will be over the next `count` pushes if none of them brings a larger value: out[j] is the
+    // largest value now in the window that is still in it after j + 1 more pushes (lowest if none is).
+    void knownMaxima (float* out, int count, float lowest) const noexcept;
+
     int size() const noexcept { return windowSize; }
     std::int64_t sampleTime() const noexcept { return counter; }
 

@@ -36,3 +36,13 @@ void StereoDelayLine::exchangeBlock (float* __restrict l, float* __restrict r, i
         index = index + run == size ? 0 : index + run;
     }
 }
+
+void StereoDelayLine::peekNext (float* l, float* r, int count) const noexcept
+{
+    const int size = length();
+    for (int i = 0, at = index; i < count; ++i, at = at + 1 == size ? 0 : at + 1)
+    {
+        l[i] = left[(std::size_t) at];
+        r[i] = right[(std::size_t) at];
+    }
+}

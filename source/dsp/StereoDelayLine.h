@@ -17,6 +17,9 @@ public:
     // for the next.
     void exchangeBlock (float* __restrict l, float* __restrict r, int numSamples) noexcept;
 
+    // Copies the next `count` samples to leave the line (at most its length), without moving it.
+    void peekNext (float* l, float* r, int count) const noexcept;
+
 private:
     std::vector<float> left, right;
     int index = 0;

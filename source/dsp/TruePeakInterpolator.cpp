@@ -1,24 +1,12 @@
 #include "dsp/TruePeakInterpolator.h"
 
+#include "dsp/WindowedSinc.h"
+
 #include <iterator>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kKaiserBeta = 6.0;
-
-// Modified Bessel function of order 0, 24 terms of its power series.
-double besselI0 (double z)
-{
-    const double q = (z / 2.0) * (z / 2.0);
-    double term = 1.0, sum = 1.0;
-    for (int k = 1; k < 24; ++k)
-    {
-        term *= q / (double (k) * double (k));
-        sum += term;
-    }
-    return sum;
-}
 } // namespace
 
 void TruePeakInterpolator::reset() noexcept
@@ -51,10 +39,8 @@ void TruePeakInterpolator::buildFilter (int newFactor)
     for (int i = 0; i < n; ++i)
     {
         const double x = (i - centre) / factor;
-        const double sinc = std::abs (x) < 1e-9 ? 1.0 : std::sin (kPi * x) / (kPi * x);
         const double c = 2.0 * i / (n - 1) - 1.0;
-        const double window = besselI0 (kKaiserBeta * std::sqrt (std::max (0.0, 1.0 - c * c))) / besselI0 (kKaiserBeta);
-        h[i] = sinc * window;
+        h[i] = WindowedSinc::sinc (x) * WindowedSinc::kaiser (c, kKaiserBeta);
     }
 
     // Unity gain at DC for every phase.

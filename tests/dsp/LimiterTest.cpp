@@ -381,3 +381,29 @@ TEST (Limiter, tortureSetNeverPassesTheCeiling)
         }
     }
 }
+
+// The true-peak guard touches only what would pass the ceiling. With the threshold 5 dB under the ceiling the
+// limiter holds loud programme far below it, so with true-peak detection and the safety clip on the output is the
+// output with the clip off (which also switches the guard off), bit for bit, in every mode and at every rate.
+TEST (Limiter, guardLeavesWhatStaysUnderTheCeilingBitForBit)
+{
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+        for (int mode : { 1, 2 })
+        {
+            auto s = defaultLimiterSettings();
+            s.threshold = s.ceiling - 5.0f;
+            s.truePeakMode = mode;
+            const auto input = torture::loudProgramme (fs);
+            auto guarded = makeLimiter (fs, s);
+            s.safeClip = false;
+            auto plain = makeLimiter (fs, s);
+            const auto a = run (guarded, input.left, input.right), b = run (plain, input.left, input.right);
+            ASSERT_GT (dsptest::peakOf (b.grDb), 6.0f) << "the limiter works";
+            for (size_t i = 0; i < a.left.size(); ++i)
+            {
+                ASSERT_EQ (a.left[i], b.left[i]) << fs << " Hz, mode " << mode << ", sample " << i;
+                ASSERT_EQ (a.right[i], b.right[i]) << fs << " Hz, mode " << mode << ", sample " << i;
+            }
+            EXPECT_EQ (dsptest::peakOf (a.clipDb), 0.0f);
+        }
+}

@@ -6,6 +6,8 @@
 #include "support/ProcessorDriver.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"
+#include "support/TruePeak.h"
+#include "support/IdealReconstruction.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +87,11 @@ SineRun runSine (VelmoraCorvaneProcessor& p, double frequency, double amplitude)
 }
 
 // The complex amplitude of `frequency` in x, over a whole number of its periods.
-std::complex<double> amplitudeAt (const std::vector<float>& x, double frequency)
+std::complex<double> amplitudeAt (const std::vector<float>& x, double frequency, double rate = kRate)
 {
     std::complex<double> sum;
     for (size_t i = 0; i < x.size(); ++i)
-        sum += double (x[i]) * std::polar (1.0, -2.0 * dsptest::kPi * frequency * double (i) / kRate);
+        sum += double (x[i]) * std::polar (1.0, -2.0 * dsptest::kPi * frequency * double (i) / rate);
     return sum * (2.0 / double (x.size()));
 }
 
@@ -109,19 +111,19 @@ double thdPlusNoiseDb (const std::vector<float>& x, double frequency)
 }
 
 // The largest harmonic that folds back below Nyquist, relative to the fundamental, in dB.
-double largestFoldedProductDb (const std::vector<float>& x, double frequency)
+double largestFoldedProductDb (const std::vector<float>& x, double frequency, double rate = kRate)
 {
-    const double fundamental = std::abs (amplitudeAt (x, frequency));
+    const double fundamental = std::abs (amplitudeAt (x, frequency, rate));
     double largest = 0.0;
     for (int harmonic = 2; harmonic <= 25; ++harmonic)
     {
         const double f = harmonic * frequency;
-        if (f <= kRate / 2.0)
+        if (f <= rate / 2.0)
             continue;
-        const double folded = std::abs (f - kRate * std::round (f / kRate));
+        const double folded = std::abs (f - rate * std::round (f / rate));
         if (folded < 1.0 || std::abs (folded - frequency) < 1.0)
             continue;
-        largest = std::max (largest, std::abs (amplitudeAt (x, folded)));
+        largest = std::max (largest, std::abs (amplitudeAt (x, folded, rate)));
     }
     return 20.0 * std::log10 (std::max (1.0e-15, largest) / fundamental);
 }
@@ -198,4 +200,33 @@ TEST (SafetyClip, CatchesATransientThatOutrunsASlowAttack)
                              [&] { largestClipDb = std::max (largestClipDb, p->telemetry.load().safetyClipDb); });
     EXPECT_GT (largestClipDb, 1.0f);
     EXPECT_LE (dsptest::peakOf (left, right), dsptest::dbToGain (-3.0));
+}
+
+// A 12 kHz sine at +3 dBFS in 2x mode: at 48 kHz it is a quarter of the rate, and with its peaks midway between
+// samples the detector's points read them 0.7 dB low, so the gain alone leaves inter-sample peaks over the
+// ceiling. The guard takes them down with a steady dip, not by bending single samples: the output's true peak stays
+// under the ceiling (libebur128 over the whole output, onset included; the ideal reconstruction once settled), it
+// folds nothing back above -90 dB, and "Ceiling hit" shows the guard's work. At 44.1, 48 and 96 kHz, at the
+// defaults.
+TEST (SafetyClip, GuardKeepsAnUnderreadHighToneUnderTheCeilingCleanly)
+{
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto p = std::make_unique<VelmoraCorvaneProcessor>();
+        for (const char* id : { "deClip", "deqOn", "alOn", "compOn", "autoHandoff" })
+            driver::setParameter (*p, id, 0.0f);
+        p->prepareToPlay (fs, kBlock);
+        const int length = int (fs); // a whole number of 12 kHz periods at each rate
+        auto left = dsptest::sine (length, 12000.0, fs, dsptest::dbToGain (3.0), dsptest::kPi / 4.0);
+        auto right = left;
+        driver::processInBlocks (*p, left, right, kBlock, [] {});
+        const double ceiling = shipped::defaults().limCeiling;
+        const auto where = std::to_string (int (fs)) + " Hz";
+        EXPECT_LE (truepeak::truePeakDb (left, right, fs), ceiling) << where;
+        EXPECT_LE (ideal::peakDb (left, right, length / 2), ceiling + 0.1) << where;
+        const std::vector<float> settled (left.begin() + length / 2, left.end());
+        EXPECT_LT (largestFoldedProductDb (settled, 12000.0, fs), -90.0) << where;
+        if (fs == 48000.0)
+            EXPECT_GT (p->telemetry.load().safetyClipDb, 0.5f) << where << ": the guard's work shows as Ceiling hit";
+    }
 }

@@ -5,6 +5,7 @@
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "support/OutputHash.h"
+#include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,14 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr double kSeconds = 10.0;
 
-// FNV-1a over the bits of every output sample, left then right.
-std::uint64_t renderHash (int presetIndex)
+// FNV-1a over the bits of every output sample, left then right; a parameter may be set after the preset.
+std::uint64_t renderHash (int presetIndex, const char* parameter = nullptr, float plain = 0.0f)
 {
     VelmoraCorvaneProcessor processor;
     if (presetIndex >= 0)
         processor.applyFactoryPreset (presetIndex);
+    if (parameter != nullptr)
+        driver::setParameter (processor, parameter, plain);
     processor.prepareToPlay (kRate, kBlock);
 
     auto audio = makeDemoProgramme (kRate, kSeconds);
@@ -62,5 +65,29 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
         const auto hash = renderHash (e.preset);
         EXPECT_EQ (outputhash::hex (hash), outputhash::hex (e.hash))
             << (e.preset < 0 ? "defaults" : factoryPresetName (e.preset));
+    }
+}
+
+// With true-peak detection off, or the safety clip off, the limiter is what it was before the true-peak guard:
+// these figures were recorded by the build before it.
+TEST (ShippedSound, WithoutTruePeakOrTheClipTheLimiterIsAsBeforeTheGuard)
+{
+    const struct
+    {
+        int preset;
+        const char* parameter;
+        float plain;
+        std::uint64_t hash;
+    } expected[] = {
+        { -1, "limTruePeak", 0.0f, 0x5803d63d1865de98ull },
+        { -1, "limSafeClip", 0.0f, 0x04b65b73b104fdf1ull },
+        { 10, "limTruePeak", 0.0f, 0x46e5ece2daee6e53ull }, // Brickwall Clear, 4x as shipped
+        { 4, "limSafeClip", 0.0f, 0x65464581e909e20full },  // Bass Safe, with its slow bass reduction
+    };
+    for (const auto& e : expected)
+    {
+        const auto hash = renderHash (e.preset, e.parameter, e.plain);
+        EXPECT_EQ (outputhash::hex (hash), outputhash::hex (e.hash))
+            << (e.preset < 0 ? "defaults" : factoryPresetName (e.preset)) << ", " << e.parameter << " " << e.plain;
     }
 }
