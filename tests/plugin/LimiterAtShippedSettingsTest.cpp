@@ -74,8 +74,9 @@ TEST (LimiterAtShippedSettings, GainAloneHoldsTheCeiling)
 
 // With the LF split off the limiter is exactly what it always was: the output of the whole torture set at the
 // defaults with LF-Attack 0 %, in each true-peak mode, hashes to the figure recorded before the split's
-// detector was added (recorded again when the level conversions moved to four lanes at a time, and when the
-// reduction began to aim at the safety clip's knee).
+// detector was added (recorded again when the level conversions moved to four lanes at a time, when the
+// reduction began to aim at the safety clip's knee, and when the true-peak guard began to hold the peaks
+// between samples in 2x and 4x).
 TEST (LimiterAtShippedSettings, WithTheSplitOffTheOutputIsUnchanged)
 {
     outputhash::Hash hash;
@@ -93,5 +94,5 @@ TEST (LimiterAtShippedSettings, WithTheSplitOffTheOutputIsUnchanged)
                     hash.add (out.right[i]);
                 }
             }
-    EXPECT_EQ (outputhash::hex (hash.value), outputhash::hex (0x339762f470a475e5ull));
+    EXPECT_EQ (outputhash::hex (hash.value), outputhash::hex (0x1b0f471dd95ae840ull));
 }

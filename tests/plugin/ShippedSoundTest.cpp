@@ -52,11 +52,11 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
         int preset;
         std::uint64_t hash;
     } expected[] = {
-        { -1, 0xd3c4d82bced96750ull }, { 0, 0xd3c4d82bced96750ull }, { 1, 0x0586d3112c4e83e9ull },
-        { 2, 0x7b67b02d027583c8ull },  { 3, 0xcfb64fa3e3e93665ull }, { 4, 0x92f02e137804ceaaull },
-        { 5, 0x6af986447d9edfbdull },  { 6, 0xb6d78c980d062e03ull }, { 7, 0xe55a299213512a22ull },
-        { 8, 0x9feac8c6737bc729ull },  { 9, 0x1263c20955ac8c5dull }, { 10, 0x28226ce3177c2016ull },
-        { 11, 0x9cf4cd130cc57d01ull },
+        { -1, 0xac2ba5708e192ebbull }, { 0, 0xac2ba5708e192ebbull }, { 1, 0x023b1617ab8a9314ull },
+        { 2, 0x35ee28a55bbf0dfbull },  { 3, 0xf073c825f4697e59ull }, { 4, 0x3ffd1dee50c4b545ull },
+        { 5, 0x3fb0a9fe3789c9bbull },  { 6, 0x31c87a1e8cca639full }, { 7, 0xdf65a788cae3036full },
+        { 8, 0x4e5f595521067934ull },  { 9, 0xaee88f4d81e4cdc9ull }, { 10, 0xfa401bbff6e0ae13ull },
+        { 11, 0x48751b17b6b41cf0ull },
     };
     static_assert (std::size (expected) == kNumFactoryPresets + 1);
 
