@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct Signal
 {
     std::string name;
     std::vector<float> left, right;
+    double frequency = 0.0; // a sine's, in Hz; 0 for anything else
 };
 
 inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
@@ -31,7 +33,7 @@ inline std::vector<Signal> makeSet (double fs, double seconds = 0.5)
     const auto sine = [&] (std::string name, double frequency, double amplitude, double phaseDeg, double rightPhaseDeg)
     {
         set.push_back ({ std::move (name), dsptest::sine ((int) n, frequency, fs, amplitude, phaseDeg * pi / 180.0),
-                         dsptest::sine ((int) n, frequency, fs, amplitude, rightPhaseDeg * pi / 180.0) });
+                         dsptest::sine ((int) n, frequency, fs, amplitude, rightPhaseDeg * pi / 180.0), frequency });
     };
 
     {
@@ -140,6 +142,87 @@ inline Signal loudProgramme (double fs, double seconds = 1.0)
     ProgrammeShape shape;
     shape.seconds = seconds;
     return loudProgramme (fs, shape);
+}
+
+// A dance mix mastered by clipping: dense kicks, bass and noise 9 dB over +3 dBFS, flattened there. Its edges put
+// energy up to Nyquist.
+inline Signal hardClippedMix (double fs, double seconds = 6.0)
+{
+    ProgrammeShape shape;
+    shape.name = "hard-clipped mix";
+    shape.seconds = seconds;
+    shape.hitPeriod = 0.125;
+    shape.noiseLevel = 0.4;
+    shape.toneLevel = 0.7;
+    shape.peakDb = 12.0;
+    shape.normalise = true;
+    auto s = loudProgramme (fs, shape);
+    const float clip = dsptest::dbToGain (3.0);
+    for (auto* channel : { &s.left, &s.right })
+        for (auto& x : *channel)
+            x = std::clamp (x, -clip, clip);
+    return s;
+}
+
+// Noise tilted toward the treble (rising 6 dB an octave, no bass) with a loud sine sweeping slowly across fs/4,
+// where inter-sample peaks are largest for the detector's points, at +6 dBFS sample peak.
+inline Signal trebleNoiseWithSweep (double fs, double seconds = 6.0)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const auto n = (size_t) std::lround (seconds * fs);
+    Signal s{ "treble noise, sweep near fs/4", std::vector<float> (n), std::vector<float> (n) };
+    dsptest::Xorshift32 noise{ 0x68e31da4u };
+    float lastL = 0.0f, lastR = 0.0f;
+    double phase = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float whiteL = float (noise()), whiteR = float (noise());
+        const double f = fs * (0.23 + 0.04 * double (i) / double (n));
+        const float sweep = float (0.6 * std::sin (phase));
+        phase += 2.0 * pi * f / fs;
+        s.left[i] = 0.5f * (whiteL - lastL) + sweep;
+        s.right[i] = 0.5f * (whiteR - lastR) + sweep;
+        lastL = whiteL;
+        lastR = whiteR;
+    }
+    const float gain = dsptest::dbToGain (6.0) / dsptest::peakOf (s.left, s.right);
+    for (size_t i = 0; i < n; ++i)
+    {
+        s.left[i] *= gain;
+        s.right[i] *= gain;
+    }
+    return s;
+}
+
+// A bass line the LF split gives its own, slower reduction: plucked notes from 41 to 82 Hz with a kick on every
+// beat, at +6 dBFS sample peak.
+inline Signal bassLine (double fs, double seconds = 6.0)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const auto n = (size_t) std::lround (seconds * fs);
+    Signal s{ "bass line", std::vector<float> (n), std::vector<float> (n) };
+    const double notes[] = { 41.2, 55.0, 61.7, 82.4, 73.4, 55.0, 49.0, 41.2 };
+    const auto noteLength = (size_t) std::lround (0.25 * fs);
+    double phase = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double sinceNote = double (i % noteLength) / fs;
+        const double f = notes[(i / noteLength) % std::size (notes)];
+        phase += 2.0 * pi * f / fs;
+        const double pluck = (1.0 - std::exp (-sinceNote / 0.003)) * std::exp (-sinceNote / 0.4);
+        const double bass = pluck * (std::sin (phase) + 0.3 * std::sin (2.0 * phase));
+        const double kickPhase = 2.0 * pi * (50.0 * sinceNote + 60.0 * 0.02 * (1.0 - std::exp (-sinceNote / 0.02)));
+        const double kick = std::exp (-sinceNote / 0.05) * std::sin (kickPhase);
+        s.left[i] = float (bass + 0.8 * kick);
+        s.right[i] = float (0.9 * bass + 0.8 * kick);
+    }
+    const float gain = dsptest::dbToGain (6.0) / dsptest::peakOf (s.left, s.right);
+    for (size_t i = 0; i < n; ++i)
+    {
+        s.left[i] *= gain;
+        s.right[i] *= gain;
+    }
+    return s;
 }
 
 // The set above with the loud programme: what the limiter's ceiling tests and figures run over.
