@@ -47,7 +47,7 @@ program() {
     # The programs use the system's shared libraries; name any this system lacks.
     missing=$(ldd "$bin_dir/$1" 2>/dev/null | awk '/not found/ { print $1 }' | tr '\n' ' ')
     if [ -n "$missing" ]; then
-        echo "note: $1 needs ${missing}(Debian and Ubuntu: sudo apt install libebur128-1 libfreetype6 libasound2)"
+        echo "note: $1 needs ${missing}(Debian and Ubuntu: sudo apt install libebur128-1 libflac12 libfreetype6 libasound2)"
     fi
 }
 
