@@ -2,6 +2,7 @@
 
 #include "BatchPlan.h"
 #include "BatchSummary.h"
+#include "Interruption.h"
 #include "ProgressBar.h"
 #include "RenderCommand.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
@@ -82,7 +83,7 @@ int runBatchCommand (const RenderOptions& o)
         workers.emplace_back (
             [&, processor = processors[w].get()]
             {
-                for (size_t i = next++; i < jobs.size(); i = next++)
+                for (size_t i = next++; i < jobs.size() && ! interruptRequested(); i = next++)
                 {
                     outcomes[i] = runRenderJob (*processor, o, jobs[i],
                                                 [&progress, i] (double)
@@ -92,16 +93,25 @@ int runBatchCommand (const RenderOptions& o)
             });
 
     const bool bar = progressBarWanted();
-    while (! progress.allFinished())
+    while (! progress.allFinished() && ! interruptRequested())
     {
         if (bar)
             progress.draw();
         progress.waitBriefly();
     }
-    if (bar)
-        progress.draw();
     for (auto& worker : workers)
         worker.join();
+    if (interruptRequested())
+    {
+        int finished = 0;
+        for (const auto& outcome : outcomes)
+            finished += outcome.ok() && outcome.report.inputName.isNotEmpty() ? 1 : 0;
+        std::cerr << "\ncorvane-render: interrupted; " << finished << " of " << jobs.size()
+                  << " files were finished and stay in " << plan.outputFolder.getFullPathName() << std::endl;
+        return 1;
+    }
+    if (bar)
+        progress.draw();
 
     std::cout << formatBatchSummary (jobs, outcomes) << std::flush;
     for (const auto& outcome : outcomes)

@@ -22,7 +22,7 @@ juce::Array<juce::File> audioFilesIn (const juce::File& folder)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
-                                        formats.getWildcardForAllFormats());
+                                        formats.getWildcardForAllFormats() + ";*.flac");
     files.sort();
     return files;
 }
@@ -63,6 +63,7 @@ juce::String planBatch (const RenderOptions& o, const juce::File& workingFolder,
             inputIdentities.insert (*id);
     }
 
+    const auto extension = containerExtension (o.batchContainer);
     std::map<juce::String, juce::File> byName; // lower-case output name -> the input it belongs to
     for (const auto& input : inputs)
     {
@@ -72,12 +73,12 @@ juce::String planBatch (const RenderOptions& o, const juce::File& workingFolder,
             return displayName (input, workingFolder) + " is given twice";
         if (! fresh)
             return displayName (previous->second, workingFolder) + " and " + displayName (input, workingFolder)
-                   + " would both be written as " + stem + ".wav in OUTDIR; rename one of them";
+                   + " would both be written as " + stem + extension + " in OUTDIR; rename one of them";
 
         RenderJob job;
         job.input = input;
         job.inputName = displayName (input, workingFolder);
-        job.output = out.getChildFile (stem + ".wav");
+        job.output = out.getChildFile (stem + extension);
         job.outputName = displayName (job.output, workingFolder);
         if (o.batchPlots)
             job.plot = out.getChildFile (stem + ".png");

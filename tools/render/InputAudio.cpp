@@ -1,6 +1,8 @@
 #include "InputAudio.h"
 
 #include "AudioDataStart.h"
+#include "FlacFile.h"
+#include "Interruption.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,6 +18,30 @@ juce::int64 framesHeld (const juce::File& file, const juce::AudioFormatReader& r
     if (start < 0 || bytesPerFrame <= 0)
         return promised;
     return juce::jlimit ((juce::int64) 0, promised, (file.getSize() - start) / bytesPerFrame);
+}
+
+juce::String noAudioProblem (juce::int64 promised, const juce::String& path)
+{
+    const auto promise =
+        promised > 0 ? " (its header promises " + juce::String (promised) + " frames)" : juce::String();
+    return "input holds no audio" + promise + ": " + path;
+}
+
+// FLAC decodes to its end in one pass; the frames that decoded are the frames it holds.
+juce::String readFlacInput (const juce::File& file, InputAudio& input, bool& isFlac)
+{
+    juce::FileInputStream stream (file);
+    FlacContents flac;
+    const auto problem = readFlac (stream, flac);
+    isFlac = problem != kNotFlac;
+    if (problem.isNotEmpty())
+        return problem == kInterruptedMessage ? problem : problem + ": " + file.getFullPathName();
+    if (flac.audio.getNumSamples() == 0)
+        return noAudioProblem (flac.framesPromised, file.getFullPathName());
+    input.audio = std::move (flac.audio);
+    input.sampleRate = flac.sampleRate;
+    input.framesPromised = std::max<juce::int64> (flac.framesPromised, input.audio.getNumSamples());
+    return {};
 }
 } // namespace
 
@@ -36,7 +62,11 @@ juce::String readInputAudio (const juce::File& file, InputAudio& input)
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
-        return "unsupported or damaged audio file (WAV and AIFF are read): " + path;
+    {
+        bool isFlac = false;
+        const auto problem = readFlacInput (file, input, isFlac);
+        return isFlac ? problem : "unsupported or damaged audio file (WAV, AIFF and FLAC are read): " + path;
+    }
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return "input has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported";
     if (reader->sampleRate <= 0.0)
@@ -47,15 +77,7 @@ juce::String readInputAudio (const juce::File& file, InputAudio& input)
     if (frames > std::numeric_limits<int>::max() / 2)
         return "input is too long: " + path;
     if (frames == 0)
-    {
-        const auto promised = input.framesPromised > 0
-                                  ? " (its header promises " + juce::String (input.framesPromised) + " frames)"
-                                  : juce::String();
-        return "input holds no audio" + promised + ": " + path;
-    }
-    if (frames < kShortestInputSeconds * reader->sampleRate)
-        return "input is too short to measure (" + juce::String (frames / reader->sampleRate, 3) + " s; at least "
-               + juce::String (kShortestInputSeconds, 1) + " s): " + path;
+        return noAudioProblem (input.framesPromised, path);
 
     input.sampleRate = reader->sampleRate;
     input.audio.setSize ((int) reader->numChannels, (int) frames);

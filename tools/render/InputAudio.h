@@ -10,10 +10,7 @@ struct InputAudio
     juce::int64 framesPromised = 0; // what the header says; more than audio holds when the file is truncated
 };
 
-// The shortest input the report can measure: one 400 ms loudness block.
-constexpr double kShortestInputSeconds = 0.4;
-
-// Reads the whole file (WAV or AIFF, mono or stereo). A file whose sound data ends before its header says,
-// as a crashed recorder leaves it, gives the frames it holds and never a padded tail. Returns an empty
-// string on success, otherwise a one-line reason.
+// Reads the whole file (WAV, AIFF or FLAC, mono or stereo; one frame or more). A file whose sound data ends
+// before its header says, as a crashed recorder leaves it, gives the frames it holds and never a padded tail.
+// Returns an empty string on success, otherwise a one-line reason.
 juce::String readInputAudio (const juce::File& file, InputAudio& input);

@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "BatchCommand.h"
+#include "Interruption.h"
 #include "PresetOption.h"
 #include "ProgressBar.h"
 #include "RenderJob.h"
@@ -60,6 +61,11 @@ int runRenderCommand (const RenderOptions& o)
     job.plot = fileFromArgument (o.plotPath);
 
     const auto outcome = runRenderJob (processor, o, job, progressForLength);
+    if (interruptRequested())
+    {
+        std::cerr << "\ncorvane-render: interrupted; nothing was written" << std::endl;
+        return 1;
+    }
     if (! outcome.ok())
         return reportFailure (outcome.error);
 

@@ -1,5 +1,7 @@
 #include "RenderCore.h"
 
+#include "Interruption.h"
+
 #include "plugin/VelmoraCorvaneProcessor.h"
 
 #include <algorithm>
@@ -66,6 +68,11 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const j
 
     for (int start = 0; start < total; start += blockSize)
     {
+        if (interruptRequested())
+        {
+            result.interrupted = true;
+            break;
+        }
         const int n = std::min (blockSize, total - start);
         block.setSize (2, n, false, false, true);
         for (int c = 0; c < 2; ++c)
@@ -110,7 +117,7 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const j
             nextReport = start + (int) std::max (1.0, sampleRate * 0.5);
         }
     }
-    if (progress)
+    if (progress && ! result.interrupted)
         progress (1.0);
 
     for (const auto& step : result.stageSteps)

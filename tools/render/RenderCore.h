@@ -41,6 +41,7 @@ struct RenderResult
     TelemetryRecord finalTelemetry;
     EngineSettings settings; // as the last block ran
     int latencySamples = 0;
+    bool interrupted = false; // stopped early by an interruption: the output is incomplete
 };
 
 // Called with the fraction done, now and then.
@@ -49,5 +50,6 @@ using RenderProgress = std::function<void (double fraction)>;
 // Runs `input` (one or two channels; mono is played on both) through the processor the way a host does:
 // prepareToPlay at `sampleRate`, then processBlock in blocks of `blockSize`, then `latencySamples` of
 // silence so the tail comes out. The output drops the first `latencySamples`, so it lines up with the input.
+// Stops early, marked interrupted, when an interruption is requested.
 RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const juce::AudioBuffer<float>& input,
                                      double sampleRate, int blockSize, const RenderProgress& progress = {});

@@ -1,35 +1,20 @@
 #include "RenderJob.h"
 
+#include "AudioFileWriter.h"
 #include "DemoProgramme.h"
 #include "FileIdentity.h"
 #include "InputAudio.h"
+#include "Interruption.h"
 #include "PresetOption.h"
 #include "RenderPlot.h"
 #include "StagedFile.h"
 #include "plugin/FactoryPresets.h"
+#include "dsp/LevelMath.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
 constexpr double kDemoSampleRate = 48000.0;
-
-juce::String writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
-{
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (stream->failedToOpen())
-        return "cannot write to the output folder: " + file.getParentDirectory().getFullPathName();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned) audio.getNumChannels(), bits, {}, 0));
-    if (writer == nullptr)
-        return "cannot create a " + juce::String (bits) + "-bit WAV writer";
-    stream.release(); // the writer owns it now
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-        return "writing the output failed (disk full?)";
-    return {};
-}
 
 // Why `output` may not be written for `job`, or an empty string.
 juce::String outputProblem (const RenderJob& job, const juce::File& output)
@@ -66,6 +51,10 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
         outcome.error = "the picture and the output are the same file: " + job.plot.getFullPathName();
         return outcome;
     }
+    OutputFormat format;
+    if ((outcome.error = chooseOutputFormat (containerForPath (job.output.getFileName()), o.bits, o.dither, format))
+            .isNotEmpty())
+        return outcome;
 
     InputAudio input;
     if (job.demo)
@@ -77,14 +66,37 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
     else if ((outcome.error = readInputAudio (job.input, input)).isNotEmpty())
         return outcome;
 
+    const bool writesAudio = job.output != juce::File();
+    if (writesAudio && format.dither == DitherKind::shaped && input.sampleRate < kShapedDitherLowestRate)
+    {
+        outcome.error = "shaped dither is made for 44.1 kHz and up; this input is at "
+                        + juce::String (input.sampleRate, 0) + " Hz (use --dither tpdf)";
+        return outcome;
+    }
+
     const double seconds = input.audio.getNumSamples() / input.sampleRate;
-    const auto result = renderThroughProcessor (processor, input.audio, input.sampleRate, o.blockSize,
-                                                progressFor ? progressFor (seconds) : RenderProgress{});
+    auto result = renderThroughProcessor (processor, input.audio, input.sampleRate, o.blockSize,
+                                          progressFor ? progressFor (seconds) : RenderProgress{});
+    if (result.interrupted)
+    {
+        outcome.error = kInterruptedMessage;
+        return outcome;
+    }
+    // The report measures what the file will hold.
+    if (writesAudio && ! format.isFloat())
+        reduceWordLength (result.output, format.bits, format.dither,
+                          LevelMath::settingDbToGain (result.settings.limCeiling));
 
     auto& report = outcome.report = makeRenderReport (input.audio, result, input.sampleRate);
+    if (interruptRequested())
+    {
+        outcome.error = kInterruptedMessage;
+        return outcome;
+    }
     report.framesPromised = input.framesPromised;
     report.inputName = job.inputName;
-    report.outputName = job.output == juce::File() ? juce::String() : job.outputName;
+    report.outputName = writesAudio ? job.outputName : juce::String();
+    report.outputFormat = format;
     report.blockSize = o.blockSize;
     if (o.presetIndex >= 0)
         report.settings.emplace_back ("preset", factoryPresetName (o.presetIndex));
@@ -100,7 +112,8 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
         staged.push_back (std::make_unique<StagedFile> (target));
         outcome.error = write (staged.back()->temporary());
     };
-    stage (job.output, [&] (const juce::File& f) { return writeWav (f, result.output, input.sampleRate, o.bits); });
+    stage (job.output,
+           [&] (const juce::File& f) { return writeAudioFile (f, result.output, input.sampleRate, format); });
     stage (job.plot, [&] (const juce::File& f) { return writeRenderPlot (f, report); });
     stage (job.json,
            [&] (const juce::File& f)

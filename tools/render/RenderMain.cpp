@@ -1,3 +1,4 @@
+#include "Interruption.h"
 #include "RenderCommand.h"
 
 #include <juce_events/juce_events.h>
@@ -23,7 +24,14 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // The processor is a JUCE object with a message-thread timer; this thread plays the message thread.
-    juce::ScopedJuceInitialiser_GUI juce;
-    return runRenderCommand (options);
+    installInterruptHandlers();
+    int exitCode = 0;
+    {
+        // The processor is a JUCE object with a message-thread timer; this thread plays the message thread.
+        juce::ScopedJuceInitialiser_GUI juce;
+        exitCode = runRenderCommand (options);
+    }
+    if (interruptRequested())
+        exitAsInterrupted();
+    return exitCode;
 }

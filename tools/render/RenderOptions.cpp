@@ -12,17 +12,29 @@ bool parseBlockSize (const juce::String& text, int& blockSize)
     blockSize = t.getIntValue();
     return true;
 }
+
+bool outputFormatFits (const RenderOptions& o, AudioContainer container, juce::String& error)
+{
+    OutputFormat format;
+    error = chooseOutputFormat (container, o.bits, o.dither, format);
+    return error.isEmpty();
+}
 } // namespace
 
 juce::String renderUsage()
 {
     return "usage: corvane-render IN OUT [--plot FILE.png] [--preset NAME] [--set ID=VALUE]... [--block N]\n"
-           "                      [--bits 24|32] [--json]\n"
+           "                      [--bits 16|24|32] [--dither tpdf|shaped|off] [--json]\n"
            "       corvane-render --demo [OUT] [--plot FILE.png] [options as above]\n"
-           "       corvane-render --batch OUTDIR FILE|FOLDER... [--plot] [--json] [options as above]\n"
+           "       corvane-render --batch OUTDIR FILE|FOLDER... [--format wav|aiff|flac] [--plot] [--json]\n"
+           "                      [options as above]\n"
            "       corvane-render --list-presets\n"
-           "Runs the Corvane processor over IN (WAV or AIFF, mono or stereo, any rate) and writes OUT\n"
-           "as a stereo WAV (32-bit float, or 24-bit), time-aligned with IN. OUT is never IN itself.\n"
+           "Runs the Corvane processor over IN (WAV, AIFF or FLAC, mono or stereo, any rate) and writes\n"
+           "OUT in stereo, time-aligned with IN. OUT is never IN itself. OUT's extension picks the type:\n"
+           ".flac FLAC, .aif or .aiff AIFF, anything else WAV. --bits sets the word length: 32 is float\n"
+           "(WAV only, and WAV's default), 16 and 24 are integers (24 is AIFF's and FLAC's default).\n"
+           "Integer output is dithered: TPDF by default, --dither shaped for noise-shaped dither (44.1 kHz\n"
+           "and up), --dither off for plain rounding. The dither is the same on every run.\n"
            "--set takes a parameter id and a value in the parameter's units (a choice by index or by\n"
            "its text). Prints loudness, peaks, the largest gain reduction of each stage and the clip\n"
            "lamps; --json prints them as one JSON object. --plot draws the whole programme into a\n"
@@ -31,10 +43,11 @@ juce::String renderUsage()
            "--preset chooses a factory preset by name (letter case aside) or index before the --set\n"
            "values apply; --list-presets prints the twelve.\n"
            "--batch renders every FILE, and the audio files in every FOLDER, with the same settings,\n"
-           "two at a time, into OUTDIR under the input's name: NAME.wav, with --plot NAME.png, with\n"
-           "--json NAME.json. It ends with one summary row per file. A file that fails is reported in\n"
-           "its row and the others go on; the exit status is 1 when any failed. OUTDIR must not be a\n"
-           "folder that holds an input.\n";
+           "two at a time, into OUTDIR under the input's name: NAME.wav (NAME.aiff or NAME.flac with\n"
+           "--format), with --plot NAME.png, with --json NAME.json. It ends with one summary row per\n"
+           "file. A file that fails is reported in its row and the others go on; the exit status is 1\n"
+           "when any failed. OUTDIR must not be a folder that holds an input.\n"
+           "Ctrl-C (or SIGTERM) stops a render or batch: unfinished files are removed, finished ones stay.\n";
 }
 
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::String& error)
@@ -115,12 +128,39 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
         {
             if (! next (value))
                 return false;
-            if (value != "24" && value != "32")
+            if (value != "16" && value != "24" && value != "32")
             {
-                error = "--bits must be 24 or 32, got \"" + value + "\"";
+                error = "--bits must be 16, 24 or 32, got \"" + value + "\"";
                 return false;
             }
             o.bits = value.getIntValue();
+        }
+        else if (a == "--dither")
+        {
+            DitherKind kind;
+            if (! next (value))
+                return false;
+            if (! parseDitherName (value, kind))
+            {
+                error = "--dither must be tpdf, shaped or off, got \"" + value + "\"";
+                return false;
+            }
+            o.dither = kind;
+        }
+        else if (a == "--format")
+        {
+            if (! next (value))
+                return false;
+            if (! o.batch)
+            {
+                error = "--format is for --batch; a single render takes the type from OUT's extension";
+                return false;
+            }
+            if (! parseContainerName (value, o.batchContainer))
+            {
+                error = "--format must be wav, aiff or flac, got \"" + value + "\"";
+                return false;
+            }
         }
         else if (a.startsWith ("--"))
         {
@@ -146,7 +186,7 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
             return false;
         }
         o.batchInputs = positional;
-        return true;
+        return outputFormatFits (o, o.batchContainer, error);
     }
     if (o.demo)
     {
@@ -156,7 +196,7 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
             return false;
         }
         o.outputPath = positional[0];
-        return true;
+        return o.outputPath.isEmpty() || outputFormatFits (o, containerForPath (o.outputPath), error);
     }
     if (positional.size() != 2)
     {
@@ -165,5 +205,5 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& o, juce::
     }
     o.inputPath = positional[0];
     o.outputPath = positional[1];
-    return true;
+    return outputFormatFits (o, containerForPath (o.outputPath), error);
 }

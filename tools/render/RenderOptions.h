@@ -1,24 +1,28 @@
 #pragma once
 
+#include "OutputFormat.h"
 #include "ParameterAssignment.h"
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 // Everything the command line asked for.
 struct RenderOptions
 {
     bool demo = false;
-    juce::String inputPath, outputPath; // outputPath may be empty only with --demo
-    juce::String plotPath;              // --plot FILE.png; empty: no picture
-    bool batch = false;                 // --batch OUTDIR FILE...
-    juce::String batchFolder;           // OUTDIR
-    juce::StringArray batchInputs;      // files and folders, as given
-    bool batchPlots = false;            // --plot in a batch: a picture beside each output
+    juce::String inputPath, outputPath;                  // outputPath may be empty only with --demo
+    juce::String plotPath;                               // --plot FILE.png; empty: no picture
+    bool batch = false;                                  // --batch OUTDIR FILE...
+    juce::String batchFolder;                            // OUTDIR
+    juce::StringArray batchInputs;                       // files and folders, as given
+    bool batchPlots = false;                             // --plot in a batch: a picture beside each output
+    AudioContainer batchContainer = AudioContainer::wav; // --format in a batch
     std::vector<ParameterAssignment> assignments;
     int blockSize = 512;
-    int bits = 32; // 32 = float, or 24
+    int bits = 0;                     // --bits 16, 24 or 32 (float); 0: the output type's own default
+    std::optional<DitherKind> dither; // --dither; none given: TPDF at 16 and 24 bits
     bool json = false;
     bool help = false;
     int presetIndex = -1; // --preset: a factory preset written before the --set values

@@ -1,5 +1,6 @@
 #include "RenderReport.h"
 
+#include "Interruption.h"
 #include "dsp/LevelMath.h"
 
 #include <ebur128.h>
@@ -11,6 +12,7 @@
 namespace
 {
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
+constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
 
 juce::String jsonNumber (double value, int decimals)
 {
@@ -34,6 +36,15 @@ juce::String measurementJson (const SignalMeasurement& m)
            + ",\"truePeakDbtp\":" + jsonNumber (m.truePeakDbtp, 2) + "}";
 }
 
+juce::String outputFormatJson (const RenderReport& r)
+{
+    if (r.outputName.isEmpty())
+        return "null";
+    const auto& f = r.outputFormat;
+    return "{\"type\":" + jsonString (containerName (f.container)) + ",\"bits\":" + juce::String (f.bits)
+           + ",\"float\":" + jsonBool (f.isFloat()) + ",\"dither\":" + jsonString (ditherName (f.dither)) + "}";
+}
+
 juce::String lamps (const bool (&latched)[2])
 {
     return juce::String (latched[0] ? "L CLIP" : "L ok") + "  " + (latched[1] ? "R CLIP" : "R ok");
@@ -54,10 +65,11 @@ SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double s
 
     // libebur128 takes interleaved frames; one step at a time, so each step's readings can be taken.
     const int stepSamples = timelineStepSamples (sampleRate);
-    const double momentaryWindow = 0.4 * sampleRate, shortTermWindow = 3.0 * sampleRate;
+    const double momentaryWindow = kMomentaryWindowSeconds * sampleRate;
+    const double shortTermWindow = kShortTermWindowSeconds * sampleRate;
     std::vector<float> interleaved ((size_t) stepSamples * channels);
     double value = 0.0;
-    for (int start = 0; start < audio.getNumSamples(); start += stepSamples)
+    for (int start = 0; start < audio.getNumSamples() && ! interruptRequested(); start += stepSamples)
     {
         const int n = std::min (stepSamples, audio.getNumSamples() - start);
         for (int i = 0; i < n; ++i)
@@ -86,8 +98,15 @@ SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double s
         m.steps.push_back (step);
     }
 
-    m.integratedLufs = ebur128_loudness_global (state.get(), &value) == EBUR128_SUCCESS ? value : kMinusInfinity;
-    m.loudnessRangeLu = ebur128_loudness_range (state.get(), &value) == EBUR128_SUCCESS ? value : 0.0;
+    const int length = audio.getNumSamples();
+    if (length < momentaryWindow)
+        m.integratedLufs = kNotMeasured;
+    else
+        m.integratedLufs = ebur128_loudness_global (state.get(), &value) == EBUR128_SUCCESS ? value : kMinusInfinity;
+    if (length < shortTermWindow)
+        m.loudnessRangeLu = kNotMeasured;
+    else
+        m.loudnessRangeLu = ebur128_loudness_range (state.get(), &value) == EBUR128_SUCCESS ? value : 0.0;
     return m;
 }
 
@@ -118,6 +137,8 @@ juce::String truncationWarning (const RenderReport& r)
 
 juce::String formatDecibels (double value, int decimals)
 {
+    if (std::isnan (value))
+        return "-";
     if (! std::isfinite (value))
         return value > 0 ? "inf" : "-inf";
     // A reading that rounds to nothing is "0.0", never "-0.0".
@@ -159,7 +180,7 @@ juce::String formatReportText (const RenderReport& r)
                                  + juce::String (r.sampleRate, 0) + " Hz, "
                                  + juce::String (r.lengthSamples / r.sampleRate, 2) + " s)"));
     if (r.outputName.isNotEmpty())
-        lines.add (row ("output", r.outputName));
+        lines.add (row ("output", r.outputName + "  (" + describeOutputFormat (r.outputFormat) + ")"));
     lines.add (row ("block / latency",
                     juce::String (r.blockSize) + " / " + juce::String (r.latencySamples) + " samples (compensated)"));
     for (const auto& [id, value] : r.settings)
@@ -187,8 +208,9 @@ juce::String formatReportJson (const RenderReport& r)
     juce::String json;
     json << "{\"input\":" << jsonString (r.inputName)
          << ",\"output\":" << (r.outputName.isEmpty() ? juce::String ("null") : jsonString (r.outputName))
-         << ",\"sampleRate\":" << juce::String (r.sampleRate, 0) << ",\"inputChannels\":" << r.inputChannels
-         << ",\"lengthSamples\":" << r.lengthSamples << ",\"framesPromised\":" << r.framesPromised << ",\"warnings\":["
+         << ",\"outputFormat\":" << outputFormatJson (r) << ",\"sampleRate\":" << juce::String (r.sampleRate, 0)
+         << ",\"inputChannels\":" << r.inputChannels << ",\"lengthSamples\":" << r.lengthSamples
+         << ",\"framesPromised\":" << r.framesPromised << ",\"warnings\":["
          << (warning.isEmpty() ? juce::String() : jsonString (warning)) << "]"
          << ",\"blockSize\":" << r.blockSize << ",\"latencySamples\":" << r.latencySamples << ",\"settings\":{"
          << settings << "}"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputFormat.h"
 #include "RenderCore.h"
 
 #include <juce_core/juce_core.h>
@@ -16,8 +17,14 @@ struct LoudnessStep
     double truePeakDb = 0.0;
 };
 
+// The windows a loudness figure needs: integrated loudness gates 400 ms blocks, the loudness range takes
+// 3 s short-term readings.
+constexpr double kMomentaryWindowSeconds = 0.4;
+constexpr double kShortTermWindowSeconds = 3.0;
+
 // Loudness and peaks of one signal, measured with libebur128 (an independent reference meter).
-// Silence reads -inf. The peaks are the largest of the steps'.
+// Silence reads -inf; a figure whose window is longer than the signal is not measured: NaN. The peaks are the
+// largest of the steps'.
 struct SignalMeasurement
 {
     double integratedLufs = 0.0;
@@ -32,6 +39,7 @@ SignalMeasurement measureSignal (const juce::AudioBuffer<float>& audio, double s
 struct RenderReport
 {
     juce::String inputName, outputName; // empty output name: not written
+    OutputFormat outputFormat;          // of the written output
     double sampleRate = 0.0;
     int inputChannels = 0;
     int lengthSamples = 0;          // the frames rendered
@@ -51,7 +59,7 @@ RenderReport makeRenderReport (const juce::AudioBuffer<float>& input, const Rend
 // The one warning a report can carry, about a truncated input; empty when the input was whole.
 juce::String truncationWarning (const RenderReport& report);
 
-// Numbers as the reports show them: fixed decimals, "-inf" for silence.
+// Numbers as the reports show them: fixed decimals, "-inf" for silence, "-" for a figure not measured.
 juce::String formatDecibels (double value, int decimals);
 
 // The report's figures, worded once for the printed report and the picture alike.

@@ -1,6 +1,16 @@
 #include "StagedFile.h"
 
-StagedFile::StagedFile (const juce::File& target) : targetFile (target), staging (target) {}
+namespace
+{
+juce::File temporaryBeside (const juce::File& target)
+{
+    const auto prefix = "." + target.getFileName() + ".corvane-"
+                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    return target.getParentDirectory().getNonexistentChildFile (prefix, ".part", false);
+}
+} // namespace
+
+StagedFile::StagedFile (const juce::File& target) : targetFile (target), staging (target, temporaryBeside (target)) {}
 
 juce::String StagedFile::commit()
 {

@@ -4,7 +4,8 @@
 
 // One output written under a temporary name beside its target and moved into place only when complete,
 // so the target is never half-written and an older file of that name stays as it was until then. Never
-// committed, the temporary goes with this object.
+// committed, the temporary goes with this object. Its name is hidden and no audio type's (".NAME.corvane-N.part"):
+// one left behind by a killed run never takes a later run's name, nor passes for an input.
 class StagedFile
 {
 public:

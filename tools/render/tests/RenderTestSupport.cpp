@@ -52,6 +52,20 @@ juce::AudioBuffer<float> readAudio (const juce::File& file, double& sampleRate)
     return audio;
 }
 
+void encodeFlac (const juce::File& wav, const juce::File& flac)
+{
+    const auto run =
+        runCommand ({ "flac", "--silent", "--force", "-o", flac.getFullPathName(), wav.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << "flac: " << run.output;
+}
+
+void decodeFlac (const juce::File& flac, const juce::File& wav)
+{
+    const auto run =
+        runCommand ({ "flac", "--decode", "--silent", "--force", "-o", wav.getFullPathName(), flac.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << "flac: " << run.output;
+}
+
 void cutTail (const juce::File& file, size_t bytes)
 {
     juce::MemoryBlock content;

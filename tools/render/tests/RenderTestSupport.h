@@ -24,6 +24,10 @@ Run runRenderer (const juce::StringArray& args);
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32);
 juce::AudioBuffer<float> readAudio (const juce::File& file, double& sampleRate);
 
+// Debian's flac tool, an encoder and decoder independent of the renderer's own.
+void encodeFlac (const juce::File& wav, const juce::File& flac);
+void decodeFlac (const juce::File& flac, const juce::File& wav);
+
 // Cuts the file's tail off, as a recorder that stopped mid-write leaves it: `bytes` fewer at the end.
 void cutTail (const juce::File& file, size_t bytes);
 

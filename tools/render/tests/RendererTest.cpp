@@ -77,13 +77,18 @@ TEST_F (RendererTest, TwentyFourBitOutputAndJsonReport)
 
 TEST_F (RendererTest, BadInputGivesOneLineErrorAndNoOutput)
 {
-    const auto good = folder.getChildFile ("good.wav");
+    const auto good = folder.getChildFile ("good.wav"), lowRate = folder.getChildFile ("low-rate.wav");
     writeAudio (good, noise (2, 24000, 1), 48000.0);
+    writeAudio (lowRate, noise (2, 16000, 1), 32000.0);
     const auto garbage = folder.getChildFile ("garbage.wav");
     garbage.replaceWithText ("this is not audio at all, just text pretending to be a wave file\n");
-    const auto empty = folder.getChildFile ("empty.wav"), shortFile = folder.getChildFile ("short.wav");
+    const auto empty = folder.getChildFile ("empty.wav"), emptyFlac = folder.getChildFile ("empty.flac");
     writeAudio (empty, juce::AudioBuffer<float> (2, 0), 48000.0);
-    writeAudio (shortFile, noise (2, 4800, 2), 48000.0);
+    // A FLAC stream with its header and no frame, as Debian's flac tool makes it from no input at all.
+    const auto flacRun = runCommand ({ "flac", "--silent", "--force", "--force-raw-format", "--endian=little",
+                                       "--sign=signed", "--channels=2", "--bps=16", "--sample-rate=48000", "-o",
+                                       emptyFlac.getFullPathName(), "/dev/null" });
+    ASSERT_EQ (flacRun.exitCode, 0) << flacRun.output;
     const auto fixtures = folderContents();
     const auto out = folder.getChildFile ("out.wav");
     const auto g = good.getFullPathName(), o = out.getFullPathName();
@@ -98,7 +103,7 @@ TEST_F (RendererTest, BadInputGivesOneLineErrorAndNoOutput)
         { { garbage.getFullPathName(), o }, "unsupported or damaged" },
         { { folder.getFullPathName(), o }, "is a directory" },
         { { empty.getFullPathName(), o }, "input holds no audio" },
-        { { shortFile.getFullPathName(), o }, "input is too short to measure (0.100 s" },
+        { { emptyFlac.getFullPathName(), o }, "input holds no audio" },
         { { g, o, "--set", "noSuchParameter=1" }, "unknown parameter id" },
         { { g, o, "--set", "compThreshold=loud" }, "is not a number" },
         { { g, o, "--set", "compThreshold=19" }, "outside its range" },
@@ -109,7 +114,15 @@ TEST_F (RendererTest, BadInputGivesOneLineErrorAndNoOutput)
         { { g, o, "--block", "0" }, "block size" },
         { { g, o, "--block", "-4" }, "block size" },
         { { g, o, "--block", "many" }, "block size" },
-        { { g, o, "--bits", "16" }, "--bits must be 24 or 32" },
+        { { g, o, "--bits", "12" }, "--bits must be 16, 24 or 32" },
+        { { g, o, "--dither", "noise" }, "--dither must be tpdf, shaped or off" },
+        { { g, o, "--dither", "tpdf" }, "--dither applies to 16- and 24-bit output" },
+        { { g, o, "--bits", "32", "--dither", "shaped" }, "--dither applies to 16- and 24-bit output" },
+        { { g, folder.getChildFile ("out.flac").getFullPathName(), "--bits", "32" }, "FLAC is written with 16 or 24" },
+        { { g, folder.getChildFile ("out.aiff").getFullPathName(), "--bits", "32" }, "AIFF is written with 16 or 24" },
+        { { lowRate.getFullPathName(), o, "--bits", "16", "--dither", "shaped" },
+          "shaped dither is made for 44.1 kHz" },
+        { { g, o, "--format", "flac" }, "--format is for --batch" },
         { { g }, "expected an input and an output" },
         { { g, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "output folder does not exist" },
     };
@@ -127,6 +140,41 @@ TEST_F (RendererTest, BadInputGivesOneLineErrorAndNoOutput)
     out.replaceWithText ("previous");
     EXPECT_NE (runRenderer ({ g, o, "--set", "compRatio=0.5" }).exitCode, 0);
     EXPECT_EQ (out.loadFileAsString(), "previous");
+}
+
+// A file shorter than the loudness windows renders; the figures it cannot have read "-" and null, the peaks
+// are measured as always.
+TEST_F (RendererTest, ShortFilesRenderWithoutTheLoudnessTheyCannotHave)
+{
+    struct Case
+    {
+        double seconds;
+        bool integrated; // long enough for a 400 ms loudness block
+    };
+    for (const auto& c : { Case{ 0.05, false }, Case{ 0.3, false }, Case{ 1.0, true } })
+    {
+        const auto in = folder.getChildFile ("sting.wav"), out = folder.getChildFile ("out.wav");
+        writeAudio (in, noise (2, (int) (c.seconds * 48000.0), 9), 48000.0);
+        const auto what = juce::String (c.seconds) + " s";
+
+        const auto text = runRenderer ({ in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (text.exitCode, 0) << what << ": " << text.output;
+        EXPECT_TRUE (out.existsAsFile()) << what;
+        const auto loudnessLine = text.output.fromFirstOccurrenceOf ("integrated loudness", false, false)
+                                      .upToFirstOccurrenceOf ("\n", false, false);
+        const auto rangeLine = text.output.fromFirstOccurrenceOf ("loudness range", false, false)
+                                   .upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_EQ (loudnessLine.contains (" - "), ! c.integrated) << what << ": " << text.output;
+        EXPECT_TRUE (rangeLine.contains (" - ")) << "under 3 s there is no loudness range: " << text.output;
+        EXPECT_FALSE (text.output.contains ("sample peak                -")) << text.output;
+
+        const auto json =
+            juce::JSON::parse (runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--json" }).output);
+        ASSERT_TRUE (json.isObject()) << what;
+        EXPECT_EQ (json["outputMeasurement"]["integratedLufs"].isVoid(), ! c.integrated) << what;
+        EXPECT_TRUE (json["inputMeasurement"]["loudnessRangeLu"].isVoid()) << what;
+        EXPECT_TRUE (json["outputMeasurement"]["samplePeakDbfs"].isDouble()) << what;
+    }
 }
 
 TEST_F (RendererTest, DemoRendersAndReports)
