@@ -47,6 +47,7 @@ void VelmoraCorvaneProcessor::releaseResources()
 
 void VelmoraCorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    bypassedByHost.store (false, std::memory_order_relaxed);
     processWithSettings (buffer, settingsSource.makeEngineSettings());
 }
 
@@ -54,6 +55,7 @@ void VelmoraCorvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 {
     auto settings = settingsSource.makeEngineSettings();
     settings.bypass = true;
+    bypassedByHost.store (true, std::memory_order_relaxed);
     processWithSettings (buffer, settings);
 }
 

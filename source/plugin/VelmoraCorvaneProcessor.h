@@ -53,6 +53,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Whether the last block ran through the host's own bypass (LV2's "enabled" control at 0), which leaves
+    // "bypass" as it is; the editor lights BYPASS by it.
+    bool isBypassedByHost() const noexcept { return bypassedByHost.load (std::memory_order_relaxed); }
+
     // Message thread: the editor's "RESET CLIP" and "RESET INT".
     void resetClipLatches();
     void requestIntegratedReset();
@@ -85,6 +89,7 @@ private:
 
     EngineSettingsSource settingsSource{ parameters };
     juce::AudioProcessorParameter* const bypassParameter;
+    std::atomic<bool> bypassedByHost{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraCorvaneProcessor)
 };

@@ -90,6 +90,41 @@ TEST_F (EditorFixture, StatusTextShowsBypassEmphasisedOverAutoHandoff)
     EXPECT_TRUE (editor->topBar.getStatusText().isEmpty());
 }
 
+// A host that bypasses the plug-in itself (LV2's "enabled" control at 0) lights BYPASS and the status until it
+// processes normally again; the "bypass" parameter and the button's own state are never touched.
+TEST_F (EditorFixture, HostBypassLightsBypassWithoutChangingTheParameter)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const auto lit = [&] { return velui::isDrawnOn (editor->bypassToggle); };
+
+    struct Step
+    {
+        bool hostBypass;
+        float parameter;
+        bool expectLit;
+    };
+    for (const auto& step : { Step{ true, 0.0f, true }, Step{ false, 0.0f, false }, Step{ true, 1.0f, true },
+                              Step{ false, 1.0f, true }, Step{ false, 0.0f, false } })
+    {
+        setParameter ("bypass", step.parameter);
+        block.clear();
+        if (step.hostBypass)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+        editor->refreshDisplay();
+
+        const auto what = juce::String ("host bypass ") + (step.hostBypass ? "on" : "off") + ", parameter "
+                          + juce::String (step.parameter);
+        EXPECT_EQ (lit(), step.expectLit) << what;
+        EXPECT_EQ (editor->topBar.getStatusText() == "BYPASSED", step.expectLit) << what;
+        EXPECT_EQ (editor->topBar.isStatusEmphasised(), step.expectLit) << what;
+        EXPECT_EQ (parameter ("bypass"), step.parameter) << what;
+        EXPECT_EQ (editor->bypassToggle.getToggleState(), step.parameter > 0.5f) << what;
+    }
+}
+
 TEST_F (EditorFixture, TheTimerRefreshesTheDisplayByItself)
 {
     // Waits for the tick with a bound far past any load: only a timer that never fires fails here.

@@ -1,6 +1,9 @@
 #include "HostCheck.h"
 
 #include "ExpectedIdentity.h"
+#include "ScreenPixels.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/kit/Palette.h"
 
 #include <atomic>
 #include <cmath>
@@ -77,6 +80,7 @@ int HostCheck::run()
     checkProcessing();
     checkStateRoundTrip();
     checkHostBypass();
+    checkHostBypassLamp();
 
     checkRatesAndBlockSizes();
     checkParametersFromAnotherThread();
@@ -85,6 +89,19 @@ int HostCheck::run()
     checkReleaseAndProcessAgain();
     checkBusLayoutQueries();
     return failures;
+}
+
+bool HostCheck::hasDisplayFor (const juce::String& purpose)
+{
+    if (! juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return true;
+    // By hand a missing display is the user's choice; in CI it is a machine without xvfb-run, and the check
+    // would go unchecked while the run passed.
+    if (juce::SystemStats::getEnvironmentVariable ("CI", {}).equalsIgnoreCase ("true"))
+        expect (false, "a display to " + purpose + " (CI is set: install xvfb-run)");
+    else
+        std::cout << "  skipped   no display to " << purpose << " (run under xvfb-run)\n";
+    return false;
 }
 
 void HostCheck::checkIdentity()
@@ -370,4 +387,55 @@ void HostCheck::checkHostBypass()
     processOneSilentBlock (*second, 512);
     expect (second->getBypassParameter() != nullptr && second->getBypassParameter()->getValue() >= 0.5f,
             "bypass on survives a state round trip");
+}
+
+void HostCheck::checkHostBypassLamp()
+{
+    if (! loader.isLv2())
+        return;
+    std::cout << "Host bypass lamp\n";
+    if (! hasDisplayFor ("show the LV2 editor on"))
+        return;
+
+    auto instance = createInstance (48000.0, 512);
+    if (instance == nullptr || instance->getBypassParameter() == nullptr)
+        return;
+    prepare (*instance, 48000.0, 512);
+    processOneSilentBlock (*instance, 512);
+    const ScopedXErrorsIgnored ignored;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    expect (editor != nullptr, "the LV2 editor opens");
+    if (editor == nullptr)
+        return;
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // The top bar, right of the brand panel: BYPASS is the only control there that lights in the accent colour
+    // (the editor's accent is sage).
+    using namespace editorlayout;
+    const juce::Rectangle<int> topBar (contentLeft, topBarY, contentWidth (compactWidth), topBarHeight);
+    const auto litPixels = [&]
+    {
+        processOneSilentBlock (*instance, 512);
+        return countShownPixels (*editor, topBar, velui::sage).value_or (-1);
+    };
+    // Lit, BYPASS's 86 x 32 fill is nearly all accent.
+    constexpr int kLitAtLeast = 2000, kDarkAtMost = 100;
+
+    for (const bool enabled : { false, true, false, true })
+    {
+        // The host's bypass control is LV2's "enabled" port, inverted.
+        instance->getBypassParameter()->setValueNotifyingHost (enabled ? 0.0f : 1.0f);
+        const bool settled = pumpMessagesUntil (
+            [&]
+            {
+                const int lit = litPixels();
+                return enabled ? (lit >= 0 && lit <= kDarkAtMost) : lit >= kLitAtLeast;
+            });
+        expect (settled, juce::String ("enabled ") + (enabled ? "1" : "0") + ": BYPASS " + (enabled ? "dark" : "lit")
+                             + " (" + juce::String (litPixels()) + " accent pixels in the top bar)");
+    }
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }

@@ -19,6 +19,8 @@ public:
 
 private:
     void expect (bool ok, const juce::String& what);
+    // Whether there is a display to `purpose`; without one a check is skipped, or fails when CI is set.
+    bool hasDisplayFor (const juce::String& purpose);
     std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize);
 
     void checkIdentity();
@@ -29,6 +31,9 @@ private:
     // The host's bypass: one switch named "Bypass" giving the input delayed by the reported latency, sample for
     // sample, then the processed signal again, and kept by a state round trip.
     void checkHostBypass();
+    // LV2's "enabled" control at 0 lights the editor's BYPASS (read from the screen) and at 1 puts it out again,
+    // while the plug-in's "bypass" stays off. Needs a display; VST3 hosts switch "bypass" itself.
+    void checkHostBypassLamp();
 
     // What a strict validator adds: every rate with block sizes 1 to 8192, fixed and changing; parameters set
     // from another thread, state saved and restored, and the editor created and destroyed, all while an audio

@@ -292,16 +292,8 @@ void HostCheck::checkEditorWhileProcessing()
         std::cout << "  skipped   LV2 editors are X11 windows of their own; the VST3 check covers our editor\n";
         return;
     }
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-    {
-        // By hand a missing display is the user's choice; in CI it is a machine without xvfb-run, and the
-        // editor would go unchecked while the check passed.
-        if (juce::SystemStats::getEnvironmentVariable ("CI", {}).equalsIgnoreCase ("true"))
-            expect (false, "a display to embed a VST3 editor in (CI is set: install xvfb-run)");
-        else
-            std::cout << "  skipped   no display to embed a VST3 editor in (run under xvfb-run)\n";
+    if (! hasDisplayFor ("embed a VST3 editor in"))
         return;
-    }
 
     auto instance = createInstance (48000.0, 512);
     if (instance == nullptr)

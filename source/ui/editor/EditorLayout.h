@@ -24,6 +24,9 @@ constexpr int resetRowX (int width, bool detail)
     return contentWidth (width) - (detail ? 320 : 300);
 }
 
+// The top bar: the preset chooser, A / B / COPY, the status, BYPASS and the view switch.
+constexpr int topBarY = 12, topBarHeight = 32;
+
 // The meter panel runs from the rule under the hint bar to the same bottom in both views.
 constexpr int meterBottom = 384;
 constexpr int resetRowY = 360;

@@ -280,7 +280,7 @@ void VelmoraCorvaneEditor::resized()
     const int resetX = resetRowX (W, detailView);
 
     brandPanel.setBounds (0, 0, 236, H);
-    topBar.setBounds (contentLeft, 12, cw, 32);
+    topBar.setBounds (contentLeft, topBarY, cw, topBarHeight);
     hintBar.setBounds (contentLeft, 50, cw, 32);
 
     velui::Toggle* stageToggles[] = { &deqOnToggle, &compOnToggle, &limOnToggle };
@@ -355,8 +355,11 @@ void VelmoraCorvaneEditor::refreshDisplay()
         display.outHoldDb[ch] = juce::jmax (display.outHoldDb[ch] - holdFallDbPerTick, display.outPeakDb[ch]);
     }
 
+    // The host's own bypass lights BYPASS too, while "bypass" itself stays as the user set it.
     const auto* bypass = processorRef.parameters.getRawParameterValue ("bypass");
-    const bool bypassed = bypass != nullptr && bypass->load() > 0.5f;
+    const bool bypassedByHost = processorRef.isBypassedByHost();
+    const bool bypassed = (bypass != nullptr && bypass->load() > 0.5f) || bypassedByHost;
+    bypassToggle.getProperties().set ("velHeldOn", bypassedByHost);
     const juce::String status = bypassed                ? juce::String ("BYPASSED")
                                 : display.handoffActive ? juce::String::fromUTF8 (u8"AUTO-HANDOFF \u00b7 1+2+3")
                                                         : juce::String();

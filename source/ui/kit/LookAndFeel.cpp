@@ -55,6 +55,11 @@ juce::String getRole (const juce::Component& component)
     return role != nullptr ? role->toString() : juce::String ("ink");
 }
 
+bool isDrawnOn (const juce::Button& button)
+{
+    return button.getToggleState() || (bool) button.getProperties().getWithDefault ("velHeldOn", false);
+}
+
 void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                 juce::Justification justification, juce::Colour colour, float fontHeight)
 {
@@ -143,7 +148,7 @@ void LookAndFeel::drawFlatButtonBackground (juce::Graphics& g, juce::Button& but
     const auto h = (float) button.getHeight();
     const juce::Rectangle<float> r (0.7f, 0.7f, juce::jmax (0.0f, w - 1.4f), juce::jmax (0.0f, h - 1.4f));
 
-    const bool on = button.getToggleState();
+    const bool on = isDrawnOn (button);
     const bool enabled = button.isEnabled();
     const bool lit = isLitRole (getRole (button));
 
@@ -172,7 +177,7 @@ void LookAndFeel::drawFlatButtonBackground (juce::Graphics& g, juce::Button& but
 
 void LookAndFeel::drawFlatButtonText (juce::Graphics& g, juce::Button& button) const
 {
-    const bool on = button.getToggleState();
+    const bool on = isDrawnOn (button);
     const auto role = getRole (button);
 
     auto colour = on ? (isLitRole (role) ? onAccent : paper) : ink;

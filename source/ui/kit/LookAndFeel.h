@@ -19,6 +19,10 @@ juce::Font displayFont (float height, bool bold, float kerning);
 // The component's "velRole" property ("ink", "accent" or "danger"), or "ink" when it has none.
 juce::String getRole (const juce::Component& component);
 
+// Whether a button is drawn on: its toggle state, or its "velHeldOn" property, which lights it without changing
+// the state (and so the parameter behind it).
+bool isDrawnOn (const juce::Button& button);
+
 // One line of regular text (textFont (fontHeight, false, 0.12)) in `area`, never cut with an ellipsis.
 void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                 juce::Justification justification, juce::Colour colour, float fontHeight);
