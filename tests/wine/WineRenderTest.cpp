@@ -124,6 +124,61 @@ TEST_F (WindowsRenderer, PlotIsAReadablePng)
     EXPECT_EQ (actual.getBounds(), expected.getBounds());
 }
 
+// Integer output with each dither, and FLAC in and out: the Windows renderer writes the very samples the Linux
+// one does (the dither's noise is the same on both), and its FLAC decodes, by Debian's flac tool, to them.
+TEST_F (WindowsRenderer, DitheredAndFlacOutputMatchTheLinuxRender)
+{
+    const auto wav = folder.getChildFile ("mix.wav"), flac = folder.getChildFile ("mix.flac");
+    writeAudio (wav, noise (2, 3 * 44100, 71), 44100.0, 24);
+    ASSERT_NO_FATAL_FAILURE (encodeFlac (wav, flac));
+
+    struct Case
+    {
+        const char* extension;
+        juce::StringArray options;
+    };
+    for (const auto& c :
+         { Case{ ".wav", { "--bits", "16" } }, Case{ ".flac", { "--bits", "16", "--dither", "shaped" } },
+           Case{ ".flac", {} }, Case{ ".aiff", { "--dither", "off" } } })
+    {
+        const auto what = juce::String (c.extension) + " " + c.options.joinIntoString (" ");
+        const auto linuxOut = folder.getChildFile (juce::String ("linux") + c.extension),
+                   windowsOut = folder.getChildFile (juce::String ("windows") + c.extension);
+        juce::StringArray linuxArgs{ flac.getFullPathName(), linuxOut.getFullPathName(), "--preset", "Loud Master" };
+        juce::StringArray windowsArgs{ windowsPath (flac), windowsPath (windowsOut), "--preset", "Loud Master" };
+        linuxArgs.addArray (c.options);
+        windowsArgs.addArray (c.options);
+        const auto linuxRun = runRenderer (linuxArgs);
+        ASSERT_EQ (linuxRun.exitCode, 0) << linuxRun.output;
+        const auto windowsRun = runWindowsRenderer (windowsArgs);
+        ASSERT_EQ (windowsRun.exitCode, 0) << windowsRun.output;
+        // The report but for the lines that name the files.
+        auto windowsReport = reportLines (windowsRun.output), linuxReport = reportLines (linuxRun.output);
+        windowsReport.removeRange (0, 1);
+        linuxReport.removeRange (0, 1);
+        EXPECT_EQ (windowsReport.joinIntoString ("\n"), linuxReport.joinIntoString ("\n")) << what;
+
+        // FLAC is compared by its decoded samples: two encoder builds may choose other predictors for them.
+        auto linuxSamples = linuxOut, windowsSamples = windowsOut;
+        if (juce::String (c.extension) == ".flac")
+        {
+            linuxSamples = folder.getChildFile ("linux-decoded.wav");
+            windowsSamples = folder.getChildFile ("windows-decoded.wav");
+            ASSERT_NO_FATAL_FAILURE (decodeFlac (linuxOut, linuxSamples));
+            ASSERT_NO_FATAL_FAILURE (decodeFlac (windowsOut, windowsSamples));
+        }
+        double rate = 0.0;
+        const auto expected = readAudio (linuxSamples, rate), actual = readAudio (windowsSamples, rate);
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples()) << what;
+        ASSERT_EQ (actual.getNumSamples(), 3 * 44100) << what;
+        int differing = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                differing += actual.getSample (ch, i) != expected.getSample (ch, i) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << what << ": samples that differ";
+    }
+}
+
 using WindowsInputSafety = RendererTest;
 
 // Every way a Windows user can name the input again: another letter case, a detour through the folder, a hard
