@@ -1,5 +1,6 @@
 #include "DemoProgramme.h"
 #include "ParameterAssignment.h"
+#include "ProgressBar.h"
 #include "RenderTestSupport.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 
@@ -218,4 +219,24 @@ TEST (RenderParameterAssignment, ValuesInTheParametersOwnUnits)
         EXPECT_EQ (applyAssignment (p, { c.id, c.value }), juce::String()) << c.id;
         EXPECT_FLOAT_EQ (p.getRawParameterValue (c.id)->load(), c.raw) << c.id << "=" << c.value;
     }
+}
+
+// The bar line moves the cursor with a carriage return alone (a Windows console prints escape codes raw), and
+// blanks what is left of a longer line before it.
+TEST (RenderProgressBar, RedrawsWithACarriageReturnOnly)
+{
+    int previous = 0;
+    const auto first = progressBarLine (0.42, "12 of 100 files", previous);
+    EXPECT_TRUE (first.startsWith ("\r[################") && first.contains ("]  42%  12 of 100 files")) << first;
+    EXPECT_EQ (previous, first.length() - 1);
+
+    const auto shorter = progressBarLine (0.5, {}, previous);
+    EXPECT_EQ (shorter.length(), first.length()) << "spaces cover the longer line: " << shorter;
+    EXPECT_TRUE (shorter.endsWith ("   ")) << shorter;
+
+    const auto last = progressBarLine (1.0, "100 of 100 files", previous);
+    EXPECT_TRUE (last.endsWith ("100 of 100 files\n")) << last;
+    EXPECT_EQ (previous, 0);
+    for (const auto& line : { first, shorter, last })
+        EXPECT_FALSE (line.containsChar ((juce::juce_wchar) 0x1b)) << "no escape code: " << line;
 }
