@@ -15,6 +15,17 @@ constexpr std::uint64_t kChannelSeeds[] = { 0x5eed0c0a7a5e0001ull, 0x5eed0c0a7a5
 constexpr std::array<double, 9> kFWeightedFeedback = { 2.412,  -3.370, 3.937,  -4.174, 3.353,
                                                        -2.205, 1.281,  -0.569, 0.0847 };
 
+// Each kind's name on the command line and in the JSON, and in the printed report; in the order of DitherKind.
+struct DitherNames
+{
+    DitherKind kind;
+    const char* name;
+    const char* description;
+};
+constexpr DitherNames kDitherNames[] = { { DitherKind::off, "off", "no dither" },
+                                         { DitherKind::tpdf, "tpdf", "TPDF dither" },
+                                         { DitherKind::shaped, "shaped", "noise-shaped dither" } };
+
 // SplitMix64: small, fast and the same on every platform.
 class NoiseSource
 {
@@ -64,32 +75,20 @@ struct ErrorHistory
 
 juce::String ditherName (DitherKind kind)
 {
-    switch (kind)
-    {
-    case DitherKind::off: return "off";
-    case DitherKind::tpdf: return "tpdf";
-    case DitherKind::shaped: return "shaped";
-    }
-    return {};
+    return kDitherNames[(size_t) kind].name;
 }
 
 juce::String ditherDescription (DitherKind kind)
 {
-    switch (kind)
-    {
-    case DitherKind::off: return "no dither";
-    case DitherKind::tpdf: return "TPDF dither";
-    case DitherKind::shaped: return "noise-shaped dither";
-    }
-    return {};
+    return kDitherNames[(size_t) kind].description;
 }
 
 bool parseDitherName (const juce::String& name, DitherKind& kind)
 {
-    for (auto k : { DitherKind::off, DitherKind::tpdf, DitherKind::shaped })
-        if (name.equalsIgnoreCase (ditherName (k)))
+    for (const auto& entry : kDitherNames)
+        if (name.equalsIgnoreCase (entry.name))
         {
-            kind = k;
+            kind = entry.kind;
             return true;
         }
     return false;
