@@ -103,6 +103,7 @@ int runBatchCommand (const RenderOptions& o)
         worker.join();
     if (interruptRequested())
     {
+        // A file never started keeps an empty outcome, with no report.
         int finished = 0;
         for (const auto& outcome : outcomes)
             finished += outcome.ok() && outcome.report.inputName.isNotEmpty() ? 1 : 0;

@@ -65,6 +65,8 @@ void drawRenderFigures (juce::Graphics& g, juce::Rectangle<float> box, const Ren
     const auto& s = r.engineSettings;
     row ("sample rate", juce::String (r.sampleRate, 0) + " Hz, " + (r.inputChannels == 1 ? "mono" : "stereo") + " in");
     row ("length", juce::String (r.lengthSamples / r.sampleRate, 2) + " s");
+    if (r.outputName.isNotEmpty())
+        row ("written as", describeOutputFormat (r.outputFormat));
     row ("block / latency", juce::String (r.blockSize) + " / " + juce::String (r.latencySamples) + " samples ("
                                 + juce::String (1000.0 * r.latencySamples / r.sampleRate, 2) + " ms)");
     row ("ceiling", formatDecibels (s.limCeiling, 1) + " dBFS" + (s.limOn ? "" : " (limiter off)"));
