@@ -1,5 +1,6 @@
 // The Windows renderer, run under Wine, against the Linux one: the same demo programme through the same
-// settings gives the same samples, and an OUT that reaches the input is refused on Windows' file systems too.
+// settings gives the same samples (dithered and FLAC output too), an OUT that reaches the input is refused on
+// Windows' file systems too, and Ctrl-C leaves the output folder as it was.
 #include "RenderTestSupport.h"
 #include "plugin/FactoryPresets.h"
 
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
 
 using namespace rendertest;
 
@@ -48,6 +52,26 @@ std::vector<juce::String> defaultsAndPresets()
     for (int i = 0; i < kNumFactoryPresets; ++i)
         all.push_back (factoryPresetName (i));
     return all;
+}
+
+// The Linux process in which Wine runs the Windows program `program` with `argument` among its arguments.
+int windowsProgramProcess (const juce::String& program, const juce::String& argument)
+{
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! entry.getFileName().containsOnly ("0123456789"))
+            continue;
+        // The arguments, each ended by a NUL; the file's size reads 0, so it is read to its end.
+        std::ifstream cmdline ((entry.getFullPathName() + "/cmdline").toStdString(), std::ios::binary);
+        juce::StringArray args;
+        for (std::string arg; std::getline (cmdline, arg, '\0');)
+            args.add (juce::String::fromUTF8 (arg.c_str()));
+        if (args.isEmpty())
+            continue;
+        if (args[0].endsWith (program) && args.contains (argument))
+            return entry.getFileName().getIntValue();
+    }
+    return 0;
 }
 } // namespace
 
@@ -177,6 +201,35 @@ TEST_F (WindowsRenderer, DitheredAndFlacOutputMatchTheLinuxRender)
                 differing += actual.getSample (ch, i) != expected.getSample (ch, i) ? 1 : 0;
         EXPECT_EQ (differing, 0) << what << ": samples that differ";
     }
+}
+
+// Ctrl-C in a Windows console (Wine hands the program SIGINT as the console's Ctrl-C): the render stops, the
+// master that was there stays as it was, nothing else is left, and the exit code is 130.
+TEST_F (WindowsRenderer, CtrlCLeavesTheFolderAsItWas)
+{
+    const auto in = folder.getChildFile ("long.wav"), out = folder.getChildFile ("out"),
+               master = out.getChildFile ("master.wav");
+    writeAudio (in, noise (2, 48000 * 120, 72), 48000.0, 16);
+    ASSERT_TRUE (out.createDirectory());
+    ASSERT_TRUE (master.replaceWithText ("the master from before"));
+
+    const auto target = windowsPath (master);
+    BackgroundProcess render (
+        { CORVANE_WINE_RUN, CORVANE_WINDOWS_RENDER_BINARY, windowsPath (in), target, "--block", "1" });
+    ASSERT_TRUE (render.started());
+    int program = 0;
+    ASSERT_TRUE (waitFor (
+        [&] { return (program = windowsProgramProcess ("corvane-render.exe", target)) != 0 || ! render.isRunning(); }));
+    ASSERT_NE (program, 0) << "the Windows renderer ended before it could be interrupted";
+    // Past Wine's start and into the render: two minutes in one-sample blocks take far longer.
+    juce::Thread::sleep (3000);
+    ASSERT_TRUE (render.isRunning()) << "the render ended before it could be interrupted";
+    kill (program, SIGINT);
+    const int status = render.wait();
+
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 130) << "wait status " << status;
+    EXPECT_EQ (namesIn (out).joinIntoString (" "), "master.wav");
+    EXPECT_EQ (master.loadFileAsString(), "the master from before");
 }
 
 using WindowsInputSafety = RendererTest;

@@ -6,96 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace rendertest;
 
 namespace
 {
-// The renderer running in the background, its output thrown away.
-class BackgroundRender
-{
-public:
-    explicit BackgroundRender (const juce::StringArray& args)
-    {
-        std::vector<std::string> storage{ CORVANE_RENDER_BINARY };
-        for (const auto& a : args)
-            storage.push_back (a.toStdString());
-        std::vector<char*> argv;
-        for (auto& s : storage)
-            argv.push_back (s.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-    }
-    ~BackgroundRender()
-    {
-        if (started && ! finished)
-        {
-            kill (pid, SIGKILL);
-            wait();
-        }
-    }
-
-    bool isRunning()
-    {
-        if (! started || finished)
-            return false;
-        const auto result = waitpid (pid, &status, WNOHANG);
-        finished = result == pid;
-        return result == 0;
-    }
-    void signal (int number) { kill (pid, number); }
-    // Waits for the end; the wait status.
-    int wait()
-    {
-        if (started && ! finished && waitpid (pid, &status, 0) == pid)
-            finished = true;
-        return status;
-    }
-
-    bool started = false;
-
-private:
-    pid_t pid = -1;
-    int status = 0;
-    bool finished = false;
-};
-
-// Waits up to a generous bound for `done`.
-bool waitFor (const std::function<bool()>& done)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 60000;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep (5);
-    }
-    return true;
-}
-
 // A programme that takes the renderer many seconds in one-sample blocks.
 const juce::StringArray kSlow{ "--block", "1" };
 constexpr int kLongFrames = 48000 * 60;
-
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-        names.add (f.getFileName());
-    names.sort (false);
-    return names;
-}
 } // namespace
 
 TEST_F (RendererTest, InterruptedRenderLeavesTheFolderAsItWas)
@@ -111,8 +30,8 @@ TEST_F (RendererTest, InterruptedRenderLeavesTheFolderAsItWas)
         juce::StringArray args{ in.getFullPathName(), previous.getFullPathName(), "--plot",
                                 out.getChildFile ("master.png").getFullPathName() };
         args.addArray (kSlow);
-        BackgroundRender render (args);
-        ASSERT_TRUE (render.started);
+        BackgroundProcess render (rendererCommand (args));
+        ASSERT_TRUE (render.started());
         juce::Thread::sleep (300);
         ASSERT_TRUE (render.isRunning()) << "the render ended before it could be interrupted";
         render.signal (number);
@@ -138,8 +57,8 @@ TEST_F (RendererTest, InterruptedBatchKeepsTheFilesAlreadyFinished)
         out.deleteRecursively();
         juce::StringArray args{ "--batch", out.getFullPathName(), in.getFullPathName(), "--json" };
         args.addArray (kSlow);
-        BackgroundRender batch (args);
-        ASSERT_TRUE (batch.started);
+        BackgroundProcess batch (rendererCommand (args));
+        ASSERT_TRUE (batch.started());
         ASSERT_TRUE (waitFor ([&] { return out.getChildFile ("a-short.json").existsAsFile() || ! batch.isRunning(); }));
         ASSERT_TRUE (batch.isRunning()) << "the batch ended before it could be interrupted";
         batch.signal (number);

@@ -2,8 +2,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <random>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace rendertest
 {
@@ -19,11 +25,87 @@ Run runCommand (const juce::StringArray& command)
     return run;
 }
 
-Run runRenderer (const juce::StringArray& args)
+juce::StringArray rendererCommand (const juce::StringArray& args)
 {
     juce::StringArray command{ CORVANE_RENDER_BINARY };
     command.addArray (args);
-    return runCommand (command);
+    return command;
+}
+
+Run runRenderer (const juce::StringArray& args)
+{
+    return runCommand (rendererCommand (args));
+}
+
+BackgroundProcess::BackgroundProcess (const juce::StringArray& command)
+{
+    std::vector<std::string> storage;
+    for (const auto& a : command)
+        storage.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t spawned = -1;
+    if (posix_spawn (&spawned, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        pid = spawned;
+    posix_spawn_file_actions_destroy (&actions);
+}
+
+BackgroundProcess::~BackgroundProcess()
+{
+    if (started() && ! finished)
+    {
+        kill (pid, SIGKILL);
+        wait();
+    }
+}
+
+bool BackgroundProcess::isRunning()
+{
+    if (! started() || finished)
+        return false;
+    const auto result = waitpid (pid, &status, WNOHANG);
+    finished = result == pid;
+    return result == 0;
+}
+
+void BackgroundProcess::signal (int number)
+{
+    if (started() && ! finished)
+        kill (pid, number);
+}
+
+int BackgroundProcess::wait()
+{
+    if (started() && ! finished && waitpid (pid, &status, 0) == pid)
+        finished = true;
+    return status;
+}
+
+bool waitFor (const std::function<bool()>& done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
 }
 
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
@@ -107,10 +189,6 @@ void RendererTest::TearDown()
 
 juce::StringArray RendererTest::folderContents() const
 {
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-        names.add (f.getFileName());
-    names.sort (false);
-    return names;
+    return namesIn (folder);
 }
 } // namespace rendertest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Shared by the renderer's tests: running the built program, writing and reading fixtures.
 namespace rendertest
 {
@@ -17,8 +19,38 @@ struct Run
 // Runs `command` (the program, then its arguments) and waits for it.
 Run runCommand (const juce::StringArray& command);
 
+// corvane-render and `args`, as a command.
+juce::StringArray rendererCommand (const juce::StringArray& args);
+
 // Runs corvane-render with `args` and waits for it.
 Run runRenderer (const juce::StringArray& args);
+
+// A program running in the background, its output thrown away; killed if still running when this goes.
+class BackgroundProcess
+{
+public:
+    explicit BackgroundProcess (const juce::StringArray& command);
+    ~BackgroundProcess();
+    BackgroundProcess (const BackgroundProcess&) = delete;
+    BackgroundProcess& operator= (const BackgroundProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    bool isRunning();
+    void signal (int number);
+    // Waits for the end; the wait status.
+    int wait();
+
+private:
+    int pid = -1;
+    int status = 0;
+    bool finished = false;
+};
+
+// Waits up to a generous bound (a minute) for `done`; whether it came.
+bool waitFor (const std::function<bool()>& done);
+
+// The names in `folder`, hidden ones too, sorted.
+juce::StringArray namesIn (const juce::File& folder);
 
 // Writes a WAV (32-bit float by default) or, for a name ending in .aiff, an AIFF file.
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32);
