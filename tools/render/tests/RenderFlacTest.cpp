@@ -85,6 +85,28 @@ TEST_F (RendererTest, FlacOutputDecodesToTheWavOutputsSamples)
         }
 }
 
+// A FLAC file cut short, as a crashed recorder leaves it, gives the frames that decode and says so.
+TEST_F (RendererTest, TruncatedFlacRendersTheFramesThatDecode)
+{
+    const auto wav = folder.getChildFile ("whole.wav"), flac = folder.getChildFile ("cut.flac"),
+               out = folder.getChildFile ("out.wav");
+    const auto audio = noise (2, 48000, 54);
+    writeAudio (wav, audio, 48000.0, 16);
+    ASSERT_NO_FATAL_FAILURE (encodeFlac (wav, flac));
+    cutTail (flac, (size_t) flac.getSize() / 2);
+
+    const auto run = runRenderer ({ flac.getFullPathName(), out.getFullPathName(), "--set", "bypass=1" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("input is truncated: its header promises 48000 frames")) << run.output;
+    double rate = 0.0;
+    const auto whole = readAudio (wav, rate), output = readAudio (out, rate);
+    ASSERT_GT (output.getNumSamples(), 0);
+    ASSERT_LT (output.getNumSamples(), 48000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (ch, i), whole.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
 // A batch reads FLAC files among the others and, with --format flac, writes FLAC masters.
 TEST_F (RendererTest, BatchReadsAndWritesFlac)
 {
