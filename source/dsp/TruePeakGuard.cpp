@@ -235,7 +235,11 @@ float TruePeakGuard::needOf (float peakAmplitude) const noexcept
     // Nothing over (or no reading at all, NaN) needs nothing; a reading overflowed to infinity needs the most.
     if (! (peakAmplitude > target))
         return 0.0f;
-    return std::min (LevelMath::amplitudeToDb (peakAmplitude / target), kDeepestDipDb);
+    // The engine's own logarithm, so the dips are the same bits on every platform.
+    const float ratio = peakAmplitude / target;
+    float db = 0.0f;
+    LevelMath::amplitudesToDb (&ratio, &db, 1);
+    return std::min (db, kDeepestDipDb);
 }
 
 // The dips over samples [0, endSample) from the needs of the intervals (or, for a correction, from what is still
@@ -293,13 +297,15 @@ bool TruePeakGuard::shapeDips (int endSample, bool correction) noexcept
 // Applies the dips (or a correction's addition to them) to the output.
 void TruePeakGuard::applyDips (int endSample, bool correction) noexcept
 {
+    const float* const db = (correction ? added : dip) + kPastNeeds;
+    for (int s = 0; s < endSample; ++s)
+        dipGain[s] = -db[s];
+    LevelMath::dbToGains (dipGain, dipGain, endSample);
     for (int s = 0; s < endSample; ++s)
     {
-        const float db = correction ? added[kPastNeeds + s] : dip[kPastNeeds + s];
-        if (db <= 0.0f)
+        if (db[s] <= 0.0f)
             continue;
-        const float g = std::exp (-db * LevelMath::kNepersPerDb);
-        out.left[kPast + s] *= g;
-        out.right[kPast + s] *= g;
+        out.left[kPast + s] *= dipGain[s];
+        out.right[kPast + s] *= dipGain[s];
     }
 }

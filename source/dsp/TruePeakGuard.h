@@ -103,4 +103,5 @@ private:
     double runningSum[kNeedSize + 1]{};
     float dip[kNeedSize]{};
     float added[kNeedSize]{};
+    alignas (16) float dipGain[kNeedSize]{}; // from the piece's first sample: the gain a dip leaves
 };

@@ -52,11 +52,11 @@ TEST (ShippedSound, DemoProgrammeThroughDefaultsAndEveryPresetIsUnchanged)
         int preset;
         std::uint64_t hash;
     } expected[] = {
-        { -1, 0xac2ba5708e192ebbull }, { 0, 0xac2ba5708e192ebbull }, { 1, 0x023b1617ab8a9314ull },
-        { 2, 0x35ee28a55bbf0dfbull },  { 3, 0xf073c825f4697e59ull }, { 4, 0x3ffd1dee50c4b545ull },
-        { 5, 0x3fb0a9fe3789c9bbull },  { 6, 0x31c87a1e8cca639full }, { 7, 0xdf65a788cae3036full },
-        { 8, 0x4e5f595521067934ull },  { 9, 0xaee88f4d81e4cdc9ull }, { 10, 0xfa401bbff6e0ae13ull },
-        { 11, 0x48751b17b6b41cf0ull },
+        { -1, 0xce489be0c941a078ull }, { 0, 0xce489be0c941a078ull }, { 1, 0x5c74890e6a3e9f7full },
+        { 2, 0xe8859eff703691eeull },  { 3, 0x931d917063cf0b9full }, { 4, 0x524da4a6f8d108dcull },
+        { 5, 0x9d3530b24429626bull },  { 6, 0x220cd90155eba241ull }, { 7, 0x2c3ee6163a1545baull },
+        { 8, 0x4e9c92beb1d0c7c2ull },  { 9, 0xa93215e584bdd574ull }, { 10, 0xd6452095558c78fcull },
+        { 11, 0x0e4a030d0147af0aull },
     };
     static_assert (std::size (expected) == kNumFactoryPresets + 1);
 
