@@ -31,6 +31,15 @@ int countElementStarts (const char* text, int length)
     return count;
 }
 
+// A saved state holds elements only. Text between them, which the framework's tree cannot hold (it would refuse
+// each piece with an assertion and leave it out), is dropped before the conversion, everywhere in the tree.
+void dropTextElements (juce::XmlElement& xml)
+{
+    xml.deleteAllTextElements();
+    for (auto* child : xml.getChildIterator())
+        dropTextElements (*child);
+}
+
 // Text may name an attribute twice. The framework reads the first and writes the last, so a project would
 // reopen differently from how it was restored; keep only the first, everywhere in the tree.
 void dropDuplicateProperties (juce::ValueTree tree)
@@ -206,6 +215,7 @@ bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& param
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return false;
 
+    dropTextElements (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return false;

@@ -21,7 +21,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     VelmoraCorvaneProcessor processor;
     processor.setRateAndBufferSizeDetails (48000.0, 1024);
     processor.prepareToPlay (48000.0, 1024);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    hostsim::EditorWindow editor (processor);
     auto* corvaneEditor = dynamic_cast<VelmoraCorvaneEditor*> (editor.get());
     ASSERT_NE (corvaneEditor, nullptr);
 
@@ -104,7 +104,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     stop = true;
     audio.join();
-    editor.reset();
+    editor.close();
 
     EXPECT_GE (blocks.load(), kRounds);
     EXPECT_GT (ceilingBlocks.load(), 0) << "no block ran with the ceiling held";

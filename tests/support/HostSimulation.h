@@ -1,14 +1,15 @@
 #pragma once
 
-// What a host does to a plug-in in a long session, for the real-time, fuzz and thread-stress tests: random
-// automation of the parameters through the normal host path, random block sizes, and a programme made of
-// segments of silence, DC, full-scale noise, +24 dBFS bursts, denormal-range values and noise sprinkled with
+// What a host does to a plug-in in a long session, for the real-time, fuzz, thread-stress and editor tests: its
+// editor window, random automation of the parameters through the normal host path, random block sizes, and a programme
+// made of segments of silence, DC, full-scale noise, +24 dBFS bursts, denormal-range values and noise sprinkled with
 // NaN and infinity. Deterministic for a given seed.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace hostsim
@@ -25,6 +26,35 @@ inline int randomBlockSize (juce::Random& random, int maxBlock = 4096)
 {
     return random.nextBool() ? 1 + random.nextInt (juce::jmin (64, maxBlock)) : 1 + random.nextInt (maxBlock);
 }
+
+// The processor's editor as a host's plug-in window holds it: made by createEditorIfNeeded and, before it is
+// deleted, handed back with editorBeingDeleted, as the framework's plug-in wrappers do (the editor's destructor
+// asserts that they did).
+class EditorWindow
+{
+public:
+    explicit EditorWindow (juce::AudioProcessor& processorToUse)
+        : processor (processorToUse), editor (processor.createEditorIfNeeded())
+    {
+    }
+    ~EditorWindow() { close(); }
+
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    juce::AudioProcessorEditor* get() const { return editor.get(); }
+    juce::AudioProcessorEditor* operator->() const { return editor.get(); }
+
+private:
+    juce::AudioProcessor& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorWindow)
+};
 
 // Moves parameters to random legal values as host automation does (setValueNotifyingHost).
 class RandomAutomation

@@ -1,5 +1,6 @@
 // Opening and closing the editor while audio runs on another thread leaves the processor as it was.
 #include "EditorTestSupport.h"
+#include "support/HostSimulation.h"
 
 #include <atomic>
 #include <thread>
@@ -50,9 +51,9 @@ TEST (EditorLifetime, HundredOpenCloseCyclesWhileAudioRuns)
 
     for (int i = 0; i < 100; ++i)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        hostsim::EditorWindow editor (processor);
         ASSERT_NE (dynamic_cast<VelmoraCorvaneEditor*> (editor.get()), nullptr);
-        auto& e = static_cast<VelmoraCorvaneEditor&> (*editor);
+        auto& e = static_cast<VelmoraCorvaneEditor&> (*editor.get());
 
         if (i % 10 == 3)
             e.setDetailView (! e.isDetailView());
@@ -87,7 +88,7 @@ TEST (EditorLifetime, TwoInstancesShareTheTypefacesInAnyOrder)
     {
         SCOPED_TRACE (order);
         std::unique_ptr<VelmoraCorvaneProcessor> processors[2];
-        std::unique_ptr<juce::AudioProcessorEditor> editors[2];
+        std::unique_ptr<hostsim::EditorWindow> editors[2];
         juce::StringArray steps;
         steps.addTokens (order, " ", {});
         for (const auto& step : steps)
@@ -96,7 +97,7 @@ TEST (EditorLifetime, TwoInstancesShareTheTypefacesInAnyOrder)
             switch (step[0])
             {
             case 'P': processors[n] = std::make_unique<VelmoraCorvaneProcessor>(); break;
-            case 'E': editors[n].reset (processors[n]->createEditorIfNeeded()); break;
+            case 'E': editors[n] = std::make_unique<hostsim::EditorWindow> (*processors[n]); break;
             case 'e': editors[n].reset(); break;
             case 'p': processors[n].reset(); break;
             default: FAIL() << step;
@@ -105,7 +106,7 @@ TEST (EditorLifetime, TwoInstancesShareTheTypefacesInAnyOrder)
                 if (editor != nullptr)
                 {
                     // The brand panel's wordmark, in the typeface's paper on sage.
-                    const auto image = editor->createComponentSnapshot ({ 0, 0, 236, 80 });
+                    const auto image = editor->get()->createComponentSnapshot ({ 0, 0, 236, 80 });
                     EXPECT_GT (uitest::countPixels (image, { 22, 20, 180, 34 }, velui::paper, 40), 150)
                         << "after " << step;
                 }

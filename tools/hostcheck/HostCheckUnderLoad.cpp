@@ -311,7 +311,8 @@ void HostCheck::checkEditorWhileProcessing()
             break;
         ++created;
         size = juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight());
-        pumpMessages (round % 2 == 0 ? 150 : 5); // the editor's refresh timer ticks every 41 ms
+        pumpMessages (round % 2 == 0 ? 150 : 5);     // the editor's refresh timer ticks every 41 ms
+        instance->editorBeingDeleted (editor.get()); // as a host's plug-in window does before deleting it
         editor.reset();
         pumpMessages (5);
     }
