@@ -25,7 +25,8 @@ TEST (ProcessorAudio, ReportsTheLatencyFromPrepareToPlay)
         double fs;
         int latency;
     };
-    for (auto c : { Case{ 48000.0, 224 }, Case{ 44100.0, 216 }, Case{ 96000.0, 320 }, Case{ 192000.0, 512 } })
+    for (auto c : { Case{ 48000.0, 224 }, Case{ 44100.0, 216 }, Case{ 96000.0, 320 }, Case{ 192000.0, 512 },
+                    Case{ 22050.0, 172 } })
     {
         processor.prepareToPlay (c.fs, 512);
         EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.fs;
