@@ -12,9 +12,7 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-
-// The output's level per period of a 1 kHz sine, in dB.
+// The output's level per period of a sine, in dB.
 std::vector<double> envelopeDb (const std::vector<float>& x, int period)
 {
     std::vector<double> levels;
@@ -25,52 +23,83 @@ std::vector<double> envelopeDb (const std::vector<float>& x, int period)
 }
 } // namespace
 
-// A jump of the compressor's threshold, the output gain or the ceiling moves the output's level by no more
-// than the jump, at no moment after it: no click or swell larger than what was asked. A steady sine at the
-// defaults (the ramps of the stages settled), in blocks of 32 and 4096 samples.
-TEST (ProcessorSession, AParameterJumpMovesTheLevelByNoMoreThanItAsks)
+// A host's jump of a control moves the output's level to where the new value puts it, and at no moment after the
+// jump further than the jump itself: no click or swell larger than what was asked, and no jump ignored. A steady
+// sine of 48 samples a period (the stages' ramps settled), at the rates hosts run, in blocks of 32 and 4096
+// samples. The settled changes follow from what each control is:
+// - the output trim moves a sine under every threshold by the trim;
+// - the ceiling and the limiter's threshold move a sine the limiter holds by as much as they move: it sits at
+//   the threshold itself, or at the same small margin under the ceiling;
+// - the compressor alone with a hard knee, ratio 2, the peak detector and no make-up or FILL takes half of a
+//   sine's excess over the threshold away, so a move of the threshold by 14 dB moves a sine above both by 7 dB.
+TEST (ProcessorSession, AParameterJumpSettlesWhereItAsksWithoutOvershoot)
 {
     struct Case
     {
         const char* id;
         float from, to;
+        double inputDb;       // the sine's peak
+        bool compressorAlone; // every other stage off, the compressor as above
+        double settledChangeDb;
     };
+    constexpr double kHeldByTheLimiter = 3.0, kUnderEveryThreshold = -20.0;
     const Case cases[] = {
-        { "compThreshold", -24.0f, -10.0f }, { "compThreshold", -10.0f, -24.0f }, { "limOutput", 0.0f, -6.0f },
-        { "limOutput", -6.0f, 0.0f },        { "limCeiling", -1.0f, -6.0f },      { "limCeiling", -6.0f, -1.0f },
+        { "compThreshold", -24.0f, -10.0f, -6.0, true, 7.0 },
+        { "compThreshold", -10.0f, -24.0f, -6.0, true, -7.0 },
+        { "limOutput", 0.0f, -6.0f, kUnderEveryThreshold, false, -6.0 },
+        { "limOutput", -6.0f, 0.0f, kUnderEveryThreshold, false, 6.0 },
+        { "limCeiling", -1.0f, -3.0f, kHeldByTheLimiter, false, -2.0 },
+        { "limCeiling", -3.0f, -1.0f, kHeldByTheLimiter, false, 2.0 },
+        { "limThreshold", -3.0f, -9.0f, kHeldByTheLimiter, false, -6.0 },
     };
-    constexpr int kPeriod = 48;                    // 1 kHz at 48 kHz
-    constexpr int kSettle = 98304, kAfter = 98304; // whole blocks of either size, whole periods
-    constexpr double kTolerance = 0.05; // dB: the limiter's release and the detector's ripple on a steady sine
-    for (int block : { 32, 4096 })
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (std::string (c.id) + " from " + std::to_string (c.from) + " to " + std::to_string (c.to)
-                          + ", blocks of " + std::to_string (block));
-            VelmoraCorvaneProcessor p;
-            driver::setParameter (p, c.id, c.from);
-            p.prepareToPlay (kRate, block);
-            // 3 dB over full scale: every stage at the defaults acts on it.
-            auto left = dsptest::sine (kSettle + kAfter, 1000.0, kRate, dsptest::dbToGain (3.0));
-            auto right = left;
-            int processed = 0;
-            driver::processInBlocks (p, left, right, block,
-                                     [&]
-                                     {
-                                         processed += block;
-                                         if (processed == kSettle)
-                                             driver::setParameter (p, c.id, c.to);
-                                     });
-            ASSERT_EQ (kSettle % block, 0);
+    constexpr int kPeriod = 48;
+    // dB: the limiter's release and the detectors' ripple on a steady sine.
+    constexpr double kTolerance = 0.05;
+    for (double fs : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (int block : { 32, 4096 })
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (std::string (c.id) + " from " + std::to_string (c.from) + " to " + std::to_string (c.to)
+                              + " at " + std::to_string ((int) fs) + " Hz, blocks of " + std::to_string (block));
+                VelmoraCorvaneProcessor p;
+                if (c.compressorAlone)
+                    for (const auto& [id, value] : { std::pair{ "deqOn", 0.0f },
+                                                     { "limOn", 0.0f },
+                                                     { "compKnee", 0.0f },
+                                                     { "compRatio", 2.0f },
+                                                     { "compCrest", 0.0f },
+                                                     { "compAutogain", 0.0f },
+                                                     { "compFill", -31.0f },
+                                                     { "compScHpf", 0.0f },
+                                                     { "compLtInt", 0.0f },
+                                                     { "compEnv", 0.0f } })
+                        driver::setParameter (p, id, value);
+                driver::setParameter (p, c.id, c.from);
+                p.prepareToPlay (fs, block);
+                // About two seconds before the jump and two after, in whole blocks of either size and whole periods.
+                constexpr int kUnit = 4096 * 3;
+                const int settle = (int) std::ceil (2.0 * fs / kUnit) * kUnit;
+                auto left = dsptest::sine (2 * settle, fs / kPeriod, fs, dsptest::dbToGain (c.inputDb));
+                auto right = left;
+                int processed = 0;
+                driver::processInBlocks (p, left, right, block,
+                                         [&]
+                                         {
+                                             processed += block;
+                                             if (processed == settle)
+                                                 driver::setParameter (p, c.id, c.to);
+                                         });
 
-            const auto levels = envelopeDb (left, kPeriod);
-            const auto jumpAt = (size_t) (kSettle / kPeriod);
-            const double before = levels[jumpAt - 1], after = levels.back();
-            EXPECT_LE (std::abs (after - before), std::abs (c.to - c.from) + kTolerance);
-            for (size_t i = jumpAt; i < levels.size(); ++i)
-                ASSERT_LE (std::abs (levels[i] - before), std::abs (c.to - c.from) + kTolerance)
-                    << "period " << i - jumpAt << " after the jump: " << levels[i] << " dB, " << before << " before";
-        }
+                const auto levels = envelopeDb (left, kPeriod);
+                const auto jumpAt = (size_t) (settle / kPeriod);
+                const double before = levels[jumpAt - 1], after = levels.back();
+                EXPECT_NEAR (after - before, c.settledChangeDb, kTolerance)
+                    << before << " dB before, " << after << " dB after";
+                for (size_t i = jumpAt; i < levels.size(); ++i)
+                    ASSERT_LE (std::abs (levels[i] - before), std::abs (c.to - c.from) + kTolerance)
+                        << "period " << i - jumpAt << " after the jump: " << levels[i] << " dB, " << before
+                        << " before";
+            }
 }
 
 // A session moved to another rate (prepareToPlay again) continues like an instance made fresh at that rate: the
@@ -85,7 +114,8 @@ TEST (ProcessorSession, PreparedAgainAtAnotherRateItIsLikeAFreshInstance)
         driver::setParameter (p, "levelMatch", 1.0f);
         driver::setParameter (p, "autoHandoff", 1.0f);
     };
-    for (const auto& [first, second] : { std::pair{ 44100.0, 96000.0 }, { 96000.0, 48000.0 }, { 48000.0, 44100.0 } })
+    for (const auto& [first, second] :
+         { std::pair{ 44100.0, 96000.0 }, { 96000.0, 48000.0 }, { 48000.0, 44100.0 }, { 22050.0, 192000.0 } })
     {
         SCOPED_TRACE (std::to_string ((int) first) + " Hz, then " + std::to_string ((int) second) + " Hz");
         VelmoraCorvaneProcessor moved, fresh;
