@@ -38,73 +38,76 @@ TEST_F (EngineSettingsSourceTest, EveryTableRowIsAParameterOfTheTree)
         EXPECT_NE (processor.parameters.getParameter (row.id), nullptr) << row.id;
 }
 
-// The engine's own defaults are the plug-in's: a freshly constructed processor's snapshot, the record's
-// default values and the table's defaults agree in every field, written out here one by one so that a field
-// the table forgets shows up too.
-TEST_F (EngineSettingsSourceTest, EngineDefaultsAreTheParameterDefaults)
+// The shipped defaults, written out here in the engine's units (percentages as fractions, detector positions
+// one-based, the side-chain filter in Hz): the record's own defaults, the parameter table's and a freshly
+// constructed processor's snapshot must each be these, field by field, so that a default moved in any one place
+// (or a field the table forgets) shows.
+TEST_F (EngineSettingsSourceTest, EngineDefaultsAreTheShippedDefaults)
 {
     const EngineSettings record;
     const auto fromTable = parameterTable::defaultEngineSettings();
     const auto fromProcessor = source.makeEngineSettings();
-#define EXPECT_FIELD(f)                                                                                                \
+#define EXPECT_FIELD(f, value)                                                                                         \
     do                                                                                                                 \
     {                                                                                                                  \
-        expectSame (record.f, fromProcessor.f, #f);                                                                    \
-        expectSame (fromTable.f, fromProcessor.f, #f);                                                                 \
+        const auto expected = static_cast<decltype (record.f)> (value);                                                \
+        expectSame (record.f, expected, "EngineSettings{}." #f);                                                       \
+        expectSame (fromTable.f, expected, "the table's " #f);                                                         \
+        expectSame (fromProcessor.f, expected, "the processor's " #f);                                                 \
     } while (false)
-    EXPECT_FIELD (deClip);
-    EXPECT_FIELD (deClipThreshold);
-    EXPECT_FIELD (deClipFlatTolerance);
-    EXPECT_FIELD (deClipMaxForwardRun);
-    EXPECT_FIELD (deqOn);
-    EXPECT_FIELD (deqFreq);
-    EXPECT_FIELD (deqRange);
-    EXPECT_FIELD (deqQ);
-    EXPECT_FIELD (deqGain);
-    EXPECT_FIELD (deqMode);
-    EXPECT_FIELD (deqTune);
-    EXPECT_FIELD (deqPost);
-    EXPECT_FIELD (deqCrest);
-    EXPECT_FIELD (deqThreshold);
-    EXPECT_FIELD (deqKnee);
-    EXPECT_FIELD (deqAttack);
-    EXPECT_FIELD (deqRelease);
-    EXPECT_FIELD (deqAutoRelease);
-    EXPECT_FIELD (deqDbMax);
-    EXPECT_FIELD (alOn);
-    EXPECT_FIELD (alTarget);
-    EXPECT_FIELD (alRange);
-    EXPECT_FIELD (alGateLufs);
-    EXPECT_FIELD (alWindowSeconds);
-    EXPECT_FIELD (compOn);
-    EXPECT_FIELD (compThreshold);
-    EXPECT_FIELD (compRatio);
-    EXPECT_FIELD (compKnee);
-    EXPECT_FIELD (compCrest);
-    EXPECT_FIELD (compAttack);
-    EXPECT_FIELD (compRelease);
-    EXPECT_FIELD (compLtInt);
-    EXPECT_FIELD (compEnv);
-    EXPECT_FIELD (compScHpfHz);
-    EXPECT_FIELD (compFill);
-    EXPECT_FIELD (compAutogain);
-    EXPECT_FIELD (compGain);
-    EXPECT_FIELD (compStereoLink);
-    EXPECT_FIELD (limOn);
-    EXPECT_FIELD (limThreshold);
-    EXPECT_FIELD (limVernier);
-    EXPECT_FIELD (limCeiling);
-    EXPECT_FIELD (limAttack);
-    EXPECT_FIELD (limLfAttack);
-    EXPECT_FIELD (limRelease);
-    EXPECT_FIELD (limDynRelease);
-    EXPECT_FIELD (limOutput);
-    EXPECT_FIELD (limTruePeak);
-    EXPECT_FIELD (limSafeClip);
-    EXPECT_FIELD (bypass);
-    EXPECT_FIELD (deltaListen);
-    EXPECT_FIELD (autoHandoff);
-    EXPECT_FIELD (levelMatch);
+    EXPECT_FIELD (deClip, false);
+    EXPECT_FIELD (deClipThreshold, 0.97f);
+    EXPECT_FIELD (deClipFlatTolerance, 0.002f);
+    EXPECT_FIELD (deClipMaxForwardRun, 120);
+    EXPECT_FIELD (deqOn, true);
+    EXPECT_FIELD (deqFreq, 250.0f);
+    EXPECT_FIELD (deqRange, 2);
+    EXPECT_FIELD (deqQ, 1.2f);
+    EXPECT_FIELD (deqGain, 0.0f);
+    EXPECT_FIELD (deqMode, 0);
+    EXPECT_FIELD (deqTune, false);
+    EXPECT_FIELD (deqPost, false);
+    EXPECT_FIELD (deqCrest, 4);
+    EXPECT_FIELD (deqThreshold, -18.0f);
+    EXPECT_FIELD (deqKnee, 0.0f);
+    EXPECT_FIELD (deqAttack, 5.0f);
+    EXPECT_FIELD (deqRelease, 400.0f);
+    EXPECT_FIELD (deqAutoRelease, 0.0f);
+    EXPECT_FIELD (deqDbMax, 8.0f);
+    EXPECT_FIELD (alOn, false);
+    EXPECT_FIELD (alTarget, -14.0f);
+    EXPECT_FIELD (alRange, 3.0f);
+    EXPECT_FIELD (alGateLufs, -50.0f);
+    EXPECT_FIELD (alWindowSeconds, 2.5f);
+    EXPECT_FIELD (compOn, true);
+    EXPECT_FIELD (compThreshold, -18.0f);
+    EXPECT_FIELD (compRatio, 1.5f);
+    EXPECT_FIELD (compKnee, 6.0f);
+    EXPECT_FIELD (compCrest, 3);
+    EXPECT_FIELD (compAttack, 12.0f);
+    EXPECT_FIELD (compRelease, 400.0f);
+    EXPECT_FIELD (compLtInt, 0.2f);
+    EXPECT_FIELD (compEnv, 0.3f);
+    EXPECT_FIELD (compScHpfHz, 90);
+    EXPECT_FIELD (compFill, -18.0f);
+    EXPECT_FIELD (compAutogain, true);
+    EXPECT_FIELD (compGain, 0.0f);
+    EXPECT_FIELD (compStereoLink, 1.0f);
+    EXPECT_FIELD (limOn, true);
+    EXPECT_FIELD (limThreshold, 0.0f);
+    EXPECT_FIELD (limVernier, 0.0f);
+    EXPECT_FIELD (limCeiling, -1.0f);
+    EXPECT_FIELD (limAttack, 0.3f);
+    EXPECT_FIELD (limLfAttack, 0.2f);
+    EXPECT_FIELD (limRelease, 150.0f);
+    EXPECT_FIELD (limDynRelease, 0.25f);
+    EXPECT_FIELD (limOutput, 0.0f);
+    EXPECT_FIELD (limTruePeak, 1);
+    EXPECT_FIELD (limSafeClip, true);
+    EXPECT_FIELD (bypass, false);
+    EXPECT_FIELD (deltaListen, false);
+    EXPECT_FIELD (autoHandoff, false);
+    EXPECT_FIELD (levelMatch, false);
 #undef EXPECT_FIELD
 }
 

@@ -1,4 +1,5 @@
-// Real saved states in the shapes hosts store. Each must reopen byte for byte in a fresh instance; with
+// Real saved states in the shapes hosts store. Each must reopen byte for byte in a fresh instance (an older
+// shape as the instance it was taken from); with
 // CORVANE_WRITE_FUZZ_SEEDS=<dir> in the environment they are also written there as the state fuzzer's seed
 // corpus (tests/fuzz/corpus).
 #include "StateTestSupport.h"
@@ -13,7 +14,9 @@ struct Seed
 {
     const char* name;
     juce::MemoryBlock bytes;
-    bool roundTrips = true;
+    // What a fresh instance that restores the seed saves: the seed itself, or for an older shape the state as
+    // this version writes it.
+    juce::MemoryBlock savedAgain;
 };
 
 std::vector<Seed> makeSeeds()
@@ -21,13 +24,13 @@ std::vector<Seed> makeSeeds()
     std::vector<Seed> seeds;
     {
         VelmoraCorvaneProcessor p;
-        seeds.push_back ({ "fresh", save (p) });
+        seeds.push_back ({ "fresh", save (p), save (p) });
     }
     {
         VelmoraCorvaneProcessor p;
         p.setParameterPlainValue ("preset", 3.0f);
         p.timerCallback();
-        seeds.push_back ({ "loud-master", save (p) });
+        seeds.push_back ({ "loud-master", save (p), save (p) });
     }
     {
         VelmoraCorvaneProcessor p;
@@ -39,7 +42,7 @@ std::vector<Seed> makeSeeds()
         p.setParameterPlainValue ("preset", 12.0f);
         p.setParameterPlainValue ("bypass", 1.0f);
         p.uiExpanded = true;
-        seeds.push_back ({ "custom-on-b-detail-view", save (p) });
+        seeds.push_back ({ "custom-on-b-detail-view", save (p), save (p) });
     }
     {
         VelmoraCorvaneProcessor p;
@@ -47,16 +50,18 @@ std::vector<Seed> makeSeeds()
         p.setParameterPlainValue ("alOn", 1.0f);
         p.abSlots.copyActiveToOther (p.parameters);
         p.setParameterPlainValue ("limOutput", -3.5f);
-        seeds.push_back ({ "after-copy", save (p) });
+        seeds.push_back ({ "after-copy", save (p), save (p) });
     }
     {
-        // An older shape: parameters only, no "AB" and no view flag.
+        // An older shape: parameters only, no "AB" and no view flag. It reopens as the instance it was taken
+        // from: slot A holding its setting, B empty, the compact view.
         VelmoraCorvaneProcessor p;
         p.setParameterPlainValue ("compRatio", 3.2f);
-        auto xml = xmlOf (save (p));
+        const auto complete = save (p);
+        auto xml = xmlOf (complete);
         xml->removeChildElement (xml->getChildByName ("AB"), true);
         xml->removeAttribute ("uiExpanded");
-        seeds.push_back ({ "without-ab", wrap (xml->toString()), false });
+        seeds.push_back ({ "without-ab", wrap (xml->toString()), complete });
     }
     return seeds;
 }
@@ -69,9 +74,9 @@ TEST (FuzzSeeds, savedStatesReopenByteForByte)
     {
         VelmoraCorvaneProcessor p;
         restore (p, seed.bytes);
-        if (seed.roundTrips)
-            EXPECT_EQ (save (p), seed.bytes) << seed.name;
+        EXPECT_EQ (save (p), seed.savedAgain) << seed.name;
     }
+    EXPECT_NE (seeds.back().bytes, seeds.back().savedAgain) << "the older shape is the shape this version saves";
 
     if (const char* dir = std::getenv ("CORVANE_WRITE_FUZZ_SEEDS"))
     {

@@ -25,13 +25,15 @@ const juce::XmlElement* abOf (const juce::XmlElement& root)
     return root.getChildByName ("AB");
 }
 
-// A processor moved away from its defaults on both slots, with the detail view open.
+// A processor moved away from its defaults on both slots, with the detail view open and the preset "Custom",
+// which the preset watcher has seen.
 void makeNonDefault (VelmoraCorvaneProcessor& p)
 {
     p.setParameterPlainValue ("compThreshold", -6.0f);
     p.abSlots.selectSlot (p.parameters, 1);
     p.setParameterPlainValue ("limCeiling", -0.5f);
     p.setParameterPlainValue ("bypass", 1.0f);
+    p.setParameterPlainValue ("preset", 12.0f);
     p.uiExpanded = true;
     p.lastPresetIndex = 12;
 }
@@ -141,10 +143,12 @@ TEST (StatePersistence, saveThenRestoreInANewInstanceGivesTheSameState)
     const auto bytes = save (original);
 
     VelmoraCorvaneProcessor restored;
+    ASSERT_EQ (restored.lastPresetIndex, 0);
     restore (restored, bytes);
 
-    original.lastPresetIndex = restored.lastPresetIndex; // the watcher's memory follows "preset", checked elsewhere
-    EXPECT_TRUE (Snapshot (restored) == Snapshot (original));
+    // The watcher's memory is not saved: it follows the restored "preset", 12 like the original's.
+    EXPECT_TRUE (Snapshot (restored) == Snapshot (original))
+        << Snapshot (original).differenceFrom (Snapshot (restored));
     EXPECT_EQ (restored.abSlots.getActiveSlot(), 1);
     EXPECT_TRUE (restored.uiExpanded);
     EXPECT_EQ (save (restored), bytes);

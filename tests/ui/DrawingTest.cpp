@@ -95,7 +95,9 @@ TEST_F (Drawing, KnobComponentDrawsFaceValueTextAndCaption)
 
     // Caption strip (82..100) holds inkSoft text, the value text box (60..81) ink text, the face is not paper.
     EXPECT_GT (countPixels (image, { 0, 82, 76, 18 }, velui::inkSoft, 60), 15);
+    EXPECT_TRUE (uitest::textIsDrawnIn (knob, lookAndFeel, 76, 100, { 0, 82, 76, 18 }, velui::inkSoft, velui::ink));
     EXPECT_GT (countPixels (image, { 0, 60, 76, 21 }, velui::ink, 60), 30);
+    EXPECT_TRUE (uitest::textIsDrawnIn (knob, lookAndFeel, 76, 100, { 0, 60, 76, 21 }, velui::ink, velui::inkSoft));
     EXPECT_FALSE (near (image.getPixelAt (38, 30), velui::paper, 10));
 
     // The compact knob: the face at the left, the value text in ink beside it, the caption under both.
@@ -103,7 +105,9 @@ TEST_F (Drawing, KnobComponentDrawsFaceValueTextAndCaption)
     const auto compactImage = uitest::render (compact, lookAndFeel, 66, 58, "knob-compact");
     EXPECT_FALSE (near (compactImage.getPixelAt (14, 28), velui::paper, 10));
     EXPECT_GT (countPixels (compactImage, { 34, 22, 32, 14 }, velui::ink, 110), 15);
+    EXPECT_TRUE (uitest::textIsDrawnIn (compact, lookAndFeel, 66, 58, { 34, 22, 32, 14 }, velui::ink, velui::inkSoft));
     EXPECT_GT (countPixels (compactImage, { 14, 40, 40, 12 }, velui::inkSoft, 110), 15);
+    EXPECT_TRUE (uitest::textIsDrawnIn (compact, lookAndFeel, 66, 58, { 14, 40, 40, 12 }, velui::inkSoft, velui::ink));
     EXPECT_EQ (countPixels (compactImage, { 0, 0, 66, 14 }, velui::ink, 110), 0); // nothing above the face
 
     // A four-times enlargement for a person to look at the drawing.
@@ -128,6 +132,8 @@ TEST_F (Drawing, SegmentLightsTheChosenButtonInTheAccent)
     const auto lit = segment.getButton (3).getBounds().reduced (4);
     EXPECT_GT (countPixels (image, lit, velui::paper, 40), 10);
     EXPECT_GT (countPixels (image, segment.getButton (0).getBounds().reduced (4), velui::ink, 60), 10);
+    EXPECT_TRUE (uitest::textIsDrawnIn (segment, lookAndFeel, 300, 26, segment.getButton (0).getBounds().reduced (4),
+                                        velui::ink, velui::inkSoft));
 }
 
 TEST_F (Drawing, ButtonStatesFillAndFrameAsTheirRolesSay)
@@ -159,6 +165,10 @@ TEST_F (Drawing, ButtonStatesFillAndFrameAsTheirRolesSay)
         EXPECT_TRUE (near (image.getPixelAt (4, 4), c.fill, 4));
         EXPECT_TRUE (near (image.getPixelAt (40, 1), c.frame, 40));
         EXPECT_GT (countPixels (image, { 10, 8, 66, 16 }, c.text, 40), 10);
+        // Dark text on a lighter face: ink and soft ink told apart.
+        if (c.text == velui::ink || c.text == velui::inkSoft)
+            EXPECT_TRUE (uitest::textIsDrawnIn (toggle, lookAndFeel, 86, 32, { 10, 8, 66, 16 }, c.text,
+                                                c.text == velui::ink ? velui::inkSoft : velui::ink));
     }
 }
 
@@ -193,6 +203,7 @@ TEST_F (Drawing, TopBarShowsTheBypassedBadgeInTheAccent)
     const auto plain = uitest::render (bar, lookAndFeel, 852, 32, "topbar-handoff");
     EXPECT_EQ (countPixels (plain, bar.getStatusArea(), velui::sage, 6), 0);
     EXPECT_GT (countPixels (plain, { 554, 8, 100, 16 }, velui::inkSoft, 50), 20);
+    EXPECT_TRUE (uitest::textIsDrawnIn (bar, lookAndFeel, 852, 32, { 554, 8, 100, 16 }, velui::inkSoft, velui::ink));
     EXPECT_EQ (countPixels (plain, { 384, 8, 100, 16 }, velui::inkSoft, 50), 0);
 }
 
@@ -204,10 +215,13 @@ TEST_F (Drawing, HintBarShowsEnglishJapaneseAndTheStripe)
     bar.setText (juce::String::fromUTF8 (entry->textEn), juce::String::fromUTF8 (entry->textJa));
 
     const auto english = uitest::render (bar, lookAndFeel, 852, 30, "hintbar-en");
+    EXPECT_TRUE (uitest::textIsDrawnIn (bar, lookAndFeel, 852, 30, { 14, 4, 660, 22 }, velui::ink, velui::inkSoft));
     uitest::click (bar.languageButton);
     const auto japanese = uitest::render (bar, lookAndFeel, 852, 30, "hintbar-jp");
+    EXPECT_TRUE (uitest::textIsDrawnIn (bar, lookAndFeel, 852, 30, { 14, 4, 660, 22 }, velui::ink, velui::inkSoft));
     uitest::click (bar.guideButton);
     const auto off = uitest::render (bar, lookAndFeel, 852, 30, "hintbar-jp-off");
+    EXPECT_TRUE (uitest::textIsDrawnIn (bar, lookAndFeel, 852, 30, { 14, 4, 300, 22 }, velui::inkSoft, velui::ink));
 
     for (const auto* image : { &english, &japanese, &off })
     {
@@ -278,6 +292,15 @@ TEST_F (Drawing, TooltipAndSectionHeader)
                                        velui::drawSectionHeader (g, "2  Compressor", { 0.0f, 0.0f, 600.0f, 16.0f });
                                    });
     EXPECT_GT (countPixels (header, { 0, 0, 100, 16 }, velui::ink, 40), 30);
+    constexpr int kLarge = uitest::kTextColourScale;
+    const auto largeHeader =
+        paintInto (600 * kLarge, 16 * kLarge,
+                   [] (juce::Graphics& g)
+                   {
+                       g.addTransform (juce::AffineTransform::scale ((float) kLarge));
+                       velui::drawSectionHeader (g, "2  Compressor", { 0.0f, 0.0f, 600.0f, 16.0f });
+                   });
+    EXPECT_TRUE (uitest::darkestIs (largeHeader, { 0, 0, 100 * kLarge, 16 * kLarge }, velui::ink, velui::inkSoft));
     // The hairline: ink at half alpha over paper, one pixel at mid-height, to the right end.
     const auto hairline = velui::paper.overlaidWith (velui::ink.withAlpha ((juce::uint8) 0x80));
     EXPECT_TRUE (near (header.getPixelAt (590, 8), hairline, 4));
@@ -313,6 +336,7 @@ TEST_F (Drawing, ComboBoxAndPopupMenuAreFlatPaperWithInkFrames)
     EXPECT_TRUE (near (image.getPixelAt (212, 15), velui::ink, 30));  // the arrow under x = width - 18
     EXPECT_TRUE (near (image.getPixelAt (212, 20), velui::paper, 2)); // ... pointing down, ending at my + 3
     EXPECT_GT (countPixels (image, { 8, 1, 196, 30 }, velui::ink, 110), 100);
+    EXPECT_TRUE (uitest::textIsDrawnIn (box, lookAndFeel, 230, 32, { 8, 1, 196, 30 }, velui::ink, velui::inkSoft));
 
     const auto menu =
         paintInto (120, 80, [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 120, 80); });

@@ -111,6 +111,53 @@ inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juc
     return n;
 }
 
+// Text colours are told apart at four times the size: glyph stems then cover whole pixels, so the darkest pixel
+// of a text is the text's own colour. At the editor's size small text covers no pixel fully, and ink and soft ink
+// (about 25 apart on each channel) are closer than any tolerance that counts anti-aliased text pixels.
+constexpr int kTextColourScale = 4;
+
+// True when the darkest pixel in `area` of `image` is `colour` (within a few steps) and nearer to it than to
+// `other`: text over a lighter background, rendered at kTextColourScale, is drawn in `colour`.
+inline ::testing::AssertionResult darkestIs (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour,
+                                             juce::Colour other)
+{
+    const auto sum = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+    juce::Colour darkest = juce::Colours::white;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (sum (image.getPixelAt (x, y)) < sum (darkest))
+                darkest = image.getPixelAt (x, y);
+
+    const auto distance = [darkest] (juce::Colour c)
+    {
+        return std::abs (darkest.getRed() - c.getRed()) + std::abs (darkest.getGreen() - c.getGreen())
+               + std::abs (darkest.getBlue() - c.getBlue());
+    };
+    if (near (darkest, colour, 4) && distance (colour) < distance (other))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the darkest pixel in " << area.toString() << " is "
+                                         << darkest.toDisplayString (false) << ", not "
+                                         << colour.toDisplayString (false);
+}
+
+// The component as render() draws it, at kTextColourScale: its text in `area` (in the component's own
+// coordinates) is drawn in `colour`, not in `other`.
+inline ::testing::AssertionResult textIsDrawnIn (juce::Component& component, juce::LookAndFeel& lookAndFeel, int width,
+                                                 int height, juce::Rectangle<int> area, juce::Colour colour,
+                                                 juce::Colour other)
+{
+    component.setLookAndFeel (&lookAndFeel);
+    const auto snapshot = velui::renderSnapshot (component, width, height, (float) kTextColourScale);
+    component.setLookAndFeel (nullptr);
+    juce::Image image (juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (velui::paper);
+        g.drawImageAt (snapshot, 0, 0);
+    }
+    return darkestIs (image, area * kTextColourScale, colour, other);
+}
+
 // A laid-out part under a name, in the coordinates of the area it is laid out in.
 struct Placed
 {
