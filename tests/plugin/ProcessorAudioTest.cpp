@@ -1,3 +1,4 @@
+#include "DemoProgramme.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "support/ProcessorDriver.h"
 
@@ -81,6 +82,45 @@ TEST (ProcessorAudio, HostBypassGivesTheSameOutputAsBypass)
                 ASSERT_EQ (hostOut.getSample (c, i), ownOut.getSample (c, i)) << levelMatch << " " << c << " " << i;
         EXPECT_EQ (host.telemetry.load().outPeakDb[0], own.telemetry.load().outPeakDb[0]);
         EXPECT_GT (host.telemetry.load().outPeakDb[0], -20.0f);
+    }
+}
+
+// Some hosts hand over blocks larger than the size they gave prepareToPlay. The processor takes them whole: the
+// same output, sample for sample, as the same audio in blocks of the prepared size, with every stage at work (the
+// real-time test holds such blocks to no allocation).
+TEST (ProcessorAudio, AHostBlockLargerThanThePreparedSizeGivesTheSameOutput)
+{
+    constexpr int kPrepared = 256;
+    const auto programme = makeDemoProgramme (48000.0, 3.0);
+    const auto hotCopy = [&programme] (int ch)
+    {
+        std::vector<float> x (programme.getReadPointer (ch), programme.getReadPointer (ch) + programme.getNumSamples());
+        for (auto& v : x)
+            v *= 2.0f;
+        return x;
+    };
+
+    std::vector<float> expected[2] = { hotCopy (0), hotCopy (1) };
+    {
+        VelmoraCorvaneProcessor processor;
+        setParameter (processor, "deClip", 1.0f);
+        setParameter (processor, "alOn", 1.0f);
+        processor.prepareToPlay (48000.0, kPrepared);
+        driver::processInBlocks (processor, expected[0], expected[1], kPrepared, [] {});
+    }
+
+    for (int hostBlock : { 4096, 1000, kPrepared + 1 })
+    {
+        VelmoraCorvaneProcessor processor;
+        setParameter (processor, "deClip", 1.0f);
+        setParameter (processor, "alOn", 1.0f);
+        processor.prepareToPlay (48000.0, kPrepared);
+        std::vector<float> out[2] = { hotCopy (0), hotCopy (1) };
+        driver::processInBlocks (processor, out[0], out[1], hostBlock, [] {});
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < out[c].size(); ++i)
+                ASSERT_EQ (out[c][i], expected[c][i])
+                    << "blocks of " << hostBlock << ", channel " << c << ", sample " << i;
     }
 }
 

@@ -117,6 +117,11 @@ Counts disarm()
     armed = false;
     return { allocationCount, lockCount, firstCall };
 }
+
+bool counting()
+{
+    return true;
+}
 } // namespace audioguard
 
 // Allocation functions.

@@ -17,4 +17,7 @@ struct Counts
 void arm();
 // Stops counting on the calling thread and returns what was counted since arm().
 Counts disarm();
+// False in a build that links AudioThreadGuardAbsent.cpp instead (the ThreadSanitizer run, which interposes the
+// same calls itself): arm() and disarm() then count nothing.
+bool counting();
 } // namespace audioguard

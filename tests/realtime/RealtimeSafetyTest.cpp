@@ -23,6 +23,10 @@ int blocksPerRate()
     return env != nullptr ? juce::jmax (1, std::atoi (env)) : 160;
 }
 
+// The host's blocks are anything up to 4096 samples, eight times the size it gave prepareToPlay: some hosts hand
+// over more than they announced.
+constexpr int kMaxBlock = 4096, kPreparedBlock = 512;
+
 struct Finding
 {
     long allocations = 0, locks = 0, blocks = 0, samples = 0;
@@ -37,27 +41,55 @@ void escape (void* p)
     asm volatile("" : : "g"(p) : "memory");
 }
 
+// Paces the message thread's rounds by audio blocks rather than by time: the audio thread asks for a round every
+// kBlocksPerRound blocks and never runs more than one round ahead of the message thread, so every round of the
+// script runs beside the audio however fast either thread is.
+class Rounds
+{
+public:
+    static constexpr int kBlocksPerRound = 8;
+
+    static int forBlocks (int blocks) { return (blocks + kBlocksPerRound - 1) / kBlocksPerRound; }
+
+    // Audio thread, before block `index`, outside the guard's armed span (it may wait here).
+    void beforeBlock (long index)
+    {
+        if (index % kBlocksPerRound != 0)
+            return;
+        const int asked = requested.fetch_add (1) + 1;
+        while (asked - done.load() > 1)
+            std::this_thread::yield();
+    }
+
+    // Message thread.
+    bool asked (int round) const { return requested.load() > round; }
+    void finished() { done.fetch_add (1); }
+
+private:
+    std::atomic<int> requested{ 0 }, done{ 0 };
+};
+
 // The host's audio thread: per block, random automation of every parameter and a random block of the torture
 // programme, then processBlock with the guard armed around it alone. Runs of blocks go through
 // processBlockBypassed, as a host that bypasses the plug-in itself calls it (LV2's "enabled" off).
-Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks)
+Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks, Rounds& rounds)
 {
     juce::Random random (1234);
     hostsim::RandomAutomation automation (processor, random);
     hostsim::TortureProgramme programme (random);
-    constexpr int kMaxBlock = 4096;
     juce::AudioBuffer<float> storage (2, kMaxBlock);
     juce::MidiBuffer midi;
     Finding finding;
 
     for (double rate : hostsim::sampleRates())
     {
-        processor.setRateAndBufferSizeDetails (rate, kMaxBlock);
-        processor.prepareToPlay (rate, kMaxBlock);
+        processor.setRateAndBufferSizeDetails (rate, kPreparedBlock);
+        processor.prepareToPlay (rate, kPreparedBlock);
         programme.setSampleRate (rate);
 
         for (int b = 0; b < blocks; ++b)
         {
+            rounds.beforeBlock (finding.blocks);
             automation.moveAll();
             const int n = hostsim::randomBlockSize (random, kMaxBlock);
             programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
@@ -90,6 +122,8 @@ Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks)
 
 TEST (RealtimeSafety, TheGuardCountsAllocationsAndLocksOnTheArmedThreadOnly)
 {
+    if (! audioguard::counting())
+        GTEST_SKIP() << "this build runs the scenarios without the guard";
     std::mutex mutex;
     audioguard::arm();
     auto* p = new int (3);
@@ -147,52 +181,66 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
     static_assert (std::atomic<float>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
     VelmoraCorvaneProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    hostsim::EditorWindow editor (processor);
     auto* corvaneEditor = dynamic_cast<VelmoraCorvaneEditor*> (editor.get());
     ASSERT_NE (corvaneEditor, nullptr);
 
-    std::atomic<bool> audioDone{ false };
+    const int blocks = blocksPerRate();
+    const int numRounds = Rounds::forBlocks (blocks * (int) hostsim::sampleRates().size());
+    Rounds rounds;
     Finding finding;
-    std::thread audio (
-        [&]
-        {
-            finding = runAudioThread (processor, blocksPerRate());
-            audioDone = true;
-        });
+    std::thread audio ([&] { finding = runAudioThread (processor, blocks, rounds); });
 
-    // The message thread meanwhile: timers (preset watcher, editor refresh), refreshing and painting both
-    // views, A/B, COPY, resets and the state calls.
-    int tick = 0;
-    while (! audioDone)
+    // The message thread's script, one action a round, each round after refreshing and painting the editor; the
+    // timers (preset watcher, editor refresh) run while it waits for the next round.
+    enum Action
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        selectB,
+        resetClip,
+        copyToOther,
+        resetIntegrated,
+        switchView,
+        selectA,
+        stateRoundTrip,
+        numActions
+    };
+    int done[numActions]{};
+    for (int round = 0; round < numRounds; ++round)
+    {
+        while (! rounds.asked (round))
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         corvaneEditor->refreshDisplay();
-        if (tick % 16 == 15)
-            corvaneEditor->setDetailView (! corvaneEditor->isDetailView());
         auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        switch (tick++ % 6)
+        const auto action = (Action) (round % numActions);
+        switch (action)
         {
-        case 0: processor.abSlots.selectSlot (processor.parameters, 1); break;
-        case 1: processor.resetClipLatches(); break;
-        case 2: processor.abSlots.copyActiveToOther (processor.parameters); break;
-        case 3: processor.requestIntegratedReset(); break;
-        case 4: processor.abSlots.selectSlot (processor.parameters, 0); break;
-        default:
+        case selectB: processor.abSlots.selectSlot (processor.parameters, 1); break;
+        case resetClip: processor.resetClipLatches(); break;
+        case copyToOther: processor.abSlots.copyActiveToOther (processor.parameters); break;
+        case resetIntegrated: processor.requestIntegratedReset(); break;
+        case switchView: corvaneEditor->setDetailView (! corvaneEditor->isDetailView()); break;
+        case selectA: processor.abSlots.selectSlot (processor.parameters, 0); break;
+        case stateRoundTrip:
+        case numActions:
         {
             juce::MemoryBlock state;
             processor.getStateInformation (state);
             processor.setStateInformation (state.getData(), (int) state.getSize());
         }
         }
+        ++done[action];
+        rounds.finished();
     }
     audio.join();
-    editor.reset();
+    editor.close();
 
-    EXPECT_GT (finding.blocks, 0);
+    EXPECT_EQ (finding.blocks, blocks * (long) hostsim::sampleRates().size());
+    for (int a = 0; a < numActions; ++a)
+        EXPECT_GE (done[a], 2) << "action " << a << " ran " << done[a] << " times in " << numRounds << " rounds";
     EXPECT_EQ (finding.allocations, 0) << "first: " << (finding.firstCall ? finding.firstCall : "-") << " at "
                                        << finding.firstRate << " Hz, block of " << finding.firstBlockSize;
     EXPECT_EQ (finding.locks, 0) << "first: " << (finding.firstCall ? finding.firstCall : "-") << " at "
                                  << finding.firstRate << " Hz, block of " << finding.firstBlockSize;
-    std::cout << "  " << finding.blocks << " blocks, " << finding.samples << " samples, " << tick
-              << " message-thread rounds" << std::endl;
+    std::cout << "  " << finding.blocks << " blocks, " << finding.samples << " samples, " << numRounds
+              << " message-thread rounds (" << done[switchView] << " view switches)" << std::endl;
 }

@@ -17,7 +17,7 @@ namespace hostsim
 // The sample rates a session may run at.
 inline const std::vector<double>& sampleRates()
 {
-    static const std::vector<double> rates{ 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    static const std::vector<double> rates{ 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
     return rates;
 }
 

@@ -1,0 +1,18 @@
+// The real-time test's scenarios without the guard, for a sanitizer that replaces the allocation functions and
+// interposes the pthread calls itself (ThreadSanitizer): nothing is counted, the scenarios run for the races.
+#include "AudioThreadGuard.h"
+
+namespace audioguard
+{
+void arm() {}
+
+Counts disarm()
+{
+    return {};
+}
+
+bool counting()
+{
+    return false;
+}
+} // namespace audioguard
