@@ -31,6 +31,59 @@ int countElementStarts (const char* text, int length)
     return count;
 }
 
+// The framework's XML reader takes any run of letters, digits, '_', '-', ':' and '.' as the name of an element,
+// or of an attribute followed by '=' and a quote, and asserts (then reads on) when the run is not a valid XML
+// name, one starting with a digit, '-' or '.' for instance. A saved state never holds such a name: true when
+// every name the reader would take from `text` is valid. Text the reader refuses anyway may pass.
+bool namesAreValidXml (const char* text, int length)
+{
+    const auto source = juce::String::fromUTF8 (text, length);
+    const auto endOfName = [] (juce::String::CharPointerType p)
+    {
+        while (juce::CharacterFunctions::isLetterOrDigit (*p) || *p == '_' || *p == '-' || *p == ':' || *p == '.')
+            ++p;
+        return p;
+    };
+    const auto isValid = [] (juce::String::CharPointerType start, juce::String::CharPointerType end)
+    { return juce::XmlElement::isValidXmlName (juce::String (start, end)); };
+
+    for (auto p = source.getCharPointer(); ! p.isEmpty();)
+    {
+        if (*p++ != '<' || *p == '/' || *p == '?' || *p == '!')
+            continue;
+        auto nameEnd = endOfName (p);
+        if (nameEnd == p)
+        {
+            p = p.findEndOfWhitespace();
+            nameEnd = endOfName (p);
+        }
+        if (nameEnd != p && ! isValid (p, nameEnd))
+            return false;
+
+        // The attributes, until the tag ends or the reader would stop at something it refuses.
+        for (p = nameEnd;;)
+        {
+            const auto nameStart = p.findEndOfWhitespace();
+            const auto attributeEnd = endOfName (nameStart);
+            p = attributeEnd.findEndOfWhitespace();
+            if (attributeEnd == nameStart || *p != '=')
+                break;
+            p = (p + 1).findEndOfWhitespace();
+            const auto quote = *p;
+            if (quote != '"' && quote != '\'')
+                break;
+            if (! isValid (nameStart, attributeEnd))
+                return false;
+            for (++p; ! p.isEmpty() && *p != quote;)
+                ++p;
+            if (p.isEmpty())
+                break;
+            ++p;
+        }
+    }
+    return true;
+}
+
 // A saved state holds elements only. Text between them, which the framework's tree cannot hold (it would refuse
 // each piece with an assertion and leave it out), is dropped before the conversion, everywhere in the tree.
 void dropTextElements (juce::XmlElement& xml)
@@ -202,7 +255,7 @@ std::unique_ptr<juce::XmlElement> ABSlotStore::readStateXml (const void* data, i
 
     const int length = juce::jmin (sizeInBytes - 8, declaredLength);
     if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length)
-        || countElementStarts (bytes + 8, length) > kMaxStateElements)
+        || countElementStarts (bytes + 8, length) > kMaxStateElements || ! namesAreValidXml (bytes + 8, length))
         return nullptr;
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -37,8 +37,9 @@ public:
                               bool& uiExpanded);
 
     // The framework's reading of saved state (null when unreadable), refusing first what its XML reader cannot
-    // take safely: text that is not valid UTF-8 (the reader runs past its end) and text with more element
-    // starts than any saved state holds (the reader recurses once per nesting level).
+    // take safely: text that is not valid UTF-8 (the reader runs past its end), text with more element starts
+    // than any saved state holds (the reader recurses once per nesting level) and names that are not XML names
+    // (the reader asserts, then takes them).
     static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
     static constexpr int kMaxStateElements = 1024;
 

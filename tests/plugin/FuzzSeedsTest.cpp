@@ -89,7 +89,7 @@ TEST (FuzzSeeds, savedStatesReopenByteForByte)
 }
 
 // The fuzzer's kept inputs (its seed corpus and the regressions it found) through the real processor, held to
-// the checks the fuzzer holds its host to.
+// the checks the fuzzer holds its host to: the corpus is saved states and must be accepted.
 TEST (FuzzSeeds, CorpusAndRegressionsThroughTheProcessor)
 {
     VelmoraCorvaneProcessor host, other;
@@ -105,7 +105,11 @@ TEST (FuzzSeeds, CorpusAndRegressionsThroughTheProcessor)
         {
             juce::MemoryBlock bytes;
             ASSERT_TRUE (file.loadFileAsData (bytes));
-            EXPECT_EQ (statecheck::checkRestore (host, other, baseline, bytes.getData(), (int) bytes.getSize()), "")
+            const auto expect = juce::String (folder) == "corpus"
+                                    ? statecheck::Expect::accepted
+                                    : statecheck::expectationFor (bytes.getData(), (int) bytes.getSize());
+            EXPECT_EQ (statecheck::checkRestore (host, other, baseline, bytes.getData(), (int) bytes.getSize(), expect),
+                       "")
                 << folder << "/" << file.getFileName();
         }
     }

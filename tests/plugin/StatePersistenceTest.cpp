@@ -210,6 +210,9 @@ TEST (StatePersistence, dataThatIsNotOurStateChangesNothing)
         { "invalid UTF-8", wrapRaw (40, "<PARAMETERS><PARAM\xc2\xc2\xc2\xc2 id=\"a\"/></PARAMETERS>") },
         { "a lead byte at the very end", wrapRaw (13, "<PARAMETERS>\xe3") },
         { "nesting deeper than any saved state", wrapRaw (deep.getNumBytesAsUTF8(), deep.toRawUTF8()) },
+        // The framework's XML reader would assert on these names, then take them.
+        { "an element name that is not an XML name", wrapRaw (34, "<PARAMETERS><1PARAM/></PARAMETERS>") },
+        { "an attribute name that is not an XML name", wrapRaw (41, "<PARAMETERS><PARAM -id=\"a\"/></PARAMETERS>") },
     };
 
     for (const auto& c : unsafe)

@@ -1,15 +1,19 @@
 #pragma once
 
 // What the saved-state reader is held to, for any host of the plug-in's state (the processor, or the fuzzer's
-// host that runs the same SavedState code): bytes that are not a saved state change nothing; a state that is
-// accepted leaves every parameter and slot value finite and in range, tells the preset watcher the restored
-// preset, saves and restores into an equal state, and survives A/B switches. A host has the processor's
-// public members `parameters`, `abSlots`, `uiExpanded` and `lastPresetIndex` and its two state calls.
+// host that runs the same SavedState code). Whether a restore was accepted is judged from outside the reader:
+// an accepted restore always tells the preset watcher the restored preset, so a host reset to a value no restore
+// gives shows it. Known-good saved states (and states derived from them by edits a saved state may carry) must
+// be accepted; bytes whose wrapping cannot hold a state must be refused; a refused restore changes nothing; a
+// state that is accepted leaves every parameter and slot value finite and in range, saves and restores into an
+// equal state, and survives A/B switches. A host has the processor's public members `parameters`, `abSlots`,
+// `uiExpanded` and `lastPresetIndex` and its two state calls.
 
 #include "plugin/ABSlotStore.h"
 #include "plugin/SavedState.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,11 +69,34 @@ struct Snapshot
     }
 };
 
-inline bool looksLikeOurState (const void* data, int size)
+// What a restore of some bytes must do, as the caller knows it from where the bytes come from.
+enum class Expect
 {
-    auto xml = ABSlotStore::readStateXml (data, size);
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMETERS");
+    accepted, // a known-good saved state, or one derived from it by edits a saved state may carry
+    refused,  // bytes whose wrapping cannot hold a state
+    either    // anything else: refused and nothing changed, or accepted and held to the checks
+};
+
+// The framework's binary XML wrapping read by hand, apart from the reader: the four characters "VC2!", a
+// little-endian text length that must be positive, then at least one byte of text. Bytes without it cannot be
+// a saved state; bytes with it may be.
+inline bool wrappingCannotHoldAState (const void* data, int size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    if (bytes == nullptr || size < 9 || bytes[0] != 'V' || bytes[1] != 'C' || bytes[2] != '2' || bytes[3] != '!')
+        return true;
+    const auto length = (std::int32_t) ((std::uint32_t) bytes[4] | (std::uint32_t) bytes[5] << 8
+                                        | (std::uint32_t) bytes[6] << 16 | (std::uint32_t) bytes[7] << 24);
+    return length <= 0;
 }
+
+inline Expect expectationFor (const void* data, int size)
+{
+    return wrappingCannotHoldAState (data, size) ? Expect::refused : Expect::either;
+}
+
+// The preset watcher's memory before each restore: no restore gives it (an accepted one sets 0 to 12).
+constexpr int kNotRestored = -1;
 
 template <typename Host>
 juce::MemoryBlock save (Host& host)
@@ -120,26 +147,35 @@ juce::MemoryBlock makeBaseline (Host& host)
     return save (host);
 }
 
-// Restores `data` into `host`, which holds `baseline`, and checks it; `other` is a second host for the round
-// trip. Returns the first violation, empty when none.
+// Restores `data` into `host`, which holds `baseline`, and checks it against `expect`; `other` is a second host
+// for the round trip. `accepted` receives whether the restore was accepted, as seen from outside. Returns the
+// first violation, empty when none.
 template <typename Host>
-std::string checkRestore (Host& host, Host& other, const juce::MemoryBlock& baseline, const void* data, int size)
+std::string checkRestore (Host& host, Host& other, const juce::MemoryBlock& baseline, const void* data, int size,
+                          Expect expect, bool* accepted = nullptr)
 {
     const auto reset = [&baseline] (Host& h)
     {
         h.setStateInformation (baseline.getData(), (int) baseline.getSize());
-        h.lastPresetIndex = 7; // a value no restore of the baseline gives, so a stray write shows
+        h.lastPresetIndex = kNotRestored;
     };
     reset (host);
     const Snapshot before (host);
 
     host.setStateInformation (data, size);
-    if (! looksLikeOurState (data, size))
+    const bool wasAccepted = host.lastPresetIndex != kNotRestored;
+    if (accepted != nullptr)
+        *accepted = wasAccepted;
+    if (! wasAccepted)
     {
+        if (expect == Expect::accepted)
+            return "a saved state was refused";
         const Snapshot after (host);
         return after == before ? std::string()
-                               : "data that is not a saved state changed the state: " + before.differenceFrom (after);
+                               : "a refused restore changed the state: " + before.differenceFrom (after);
     }
+    if (expect == Expect::refused)
+        return "accepted bytes whose wrapping cannot hold a state";
 
     if (auto problem = outOfRange (host, true); ! problem.empty())
         return problem;
