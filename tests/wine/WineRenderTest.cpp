@@ -114,8 +114,8 @@ TEST_P (RenderMatch, DemoProgrammeMatchesTheLinuxRenderSampleForSample)
     const auto largestDb = largest > 0.0f ? juce::String (20.0 * std::log10 ((double) largest), 1) + " dBFS" : "none";
     std::cout << "[ windows ] " << (GetParam().isEmpty() ? "defaults" : GetParam()) << ": " << differing
               << " samples differ, largest difference " << largestDb << std::endl;
-    // Last-bit differences of another C library would stay far below anything audible.
-    EXPECT_LT (largest, 1.0e-6f) << "largest difference " << largestDb;
+    // Sample for sample the same, as the README promises.
+    EXPECT_EQ (differing, 0) << "largest difference " << largestDb;
 }
 
 INSTANTIATE_TEST_SUITE_P (
