@@ -69,27 +69,23 @@ private:
     std::atomic<int> requested{ 0 }, done{ 0 };
 };
 
-// The host's audio thread: per block, random automation of every parameter and a random block of the torture
-// programme, then processBlock with the guard armed around it alone. Runs of blocks go through
-// processBlockBypassed, as a host that bypasses the plug-in itself calls it (LV2's "enabled" off).
-Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks, Rounds& rounds)
+// The host's audio thread at one rate: per block, random automation of every parameter and a random block of the
+// torture programme, then processBlock with the guard armed around it alone. Runs of blocks go through
+// processBlockBypassed, as a host that bypasses the plug-in itself calls it (LV2's "enabled" off). The random
+// generator and the programme run on from one rate to the next.
+struct AudioThread
 {
-    juce::Random random (1234);
-    hostsim::RandomAutomation automation (processor, random);
-    hostsim::TortureProgramme programme (random);
-    juce::AudioBuffer<float> storage (2, kMaxBlock);
-    juce::MidiBuffer midi;
-    Finding finding;
-
-    for (double rate : hostsim::sampleRates())
+    explicit AudioThread (VelmoraCorvaneProcessor& processorToUse)
+        : processor (processorToUse), automation (processor, random), programme (random)
     {
-        processor.setRateAndBufferSizeDetails (rate, kPreparedBlock);
-        processor.prepareToPlay (rate, kPreparedBlock);
-        programme.setSampleRate (rate);
+    }
 
+    void run (double rate, int blocks, Rounds& rounds)
+    {
+        programme.setSampleRate (rate);
         for (int b = 0; b < blocks; ++b)
         {
-            rounds.beforeBlock (finding.blocks);
+            rounds.beforeBlock (b);
             automation.moveAll();
             const int n = hostsim::randomBlockSize (random, kMaxBlock);
             programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
@@ -114,10 +110,16 @@ Finding runAudioThread (VelmoraCorvaneProcessor& processor, int blocks, Rounds& 
             ++finding.blocks;
             finding.samples += n;
         }
-        processor.releaseResources();
     }
-    return finding;
-}
+
+    VelmoraCorvaneProcessor& processor;
+    juce::Random random{ 1234 };
+    hostsim::RandomAutomation automation;
+    hostsim::TortureProgramme programme;
+    juce::AudioBuffer<float> storage{ 2, kMaxBlock };
+    juce::MidiBuffer midi;
+    Finding finding;
+};
 } // namespace
 
 TEST (RealtimeSafety, TheGuardCountsAllocationsAndLocksOnTheArmedThreadOnly)
@@ -186,13 +188,11 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
     ASSERT_NE (corvaneEditor, nullptr);
 
     const int blocks = blocksPerRate();
-    const int numRounds = Rounds::forBlocks (blocks * (int) hostsim::sampleRates().size());
-    Rounds rounds;
-    Finding finding;
-    std::thread audio ([&] { finding = runAudioThread (processor, blocks, rounds); });
+    AudioThread audio (processor);
 
     // The message thread's script, one action a round, each round after refreshing and painting the editor; the
-    // timers (preset watcher, editor refresh) run while it waits for the next round.
+    // timers (preset watcher, editor refresh) run while it waits for the next round. Between the rates it does
+    // what a host does there, with the audio stopped: releaseResources, then prepareToPlay at the next rate.
     enum Action
     {
         selectB,
@@ -205,35 +205,45 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
         numActions
     };
     int done[numActions]{};
-    for (int round = 0; round < numRounds; ++round)
+    int numRounds = 0;
+    for (double rate : hostsim::sampleRates())
     {
-        while (! rounds.asked (round))
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        corvaneEditor->refreshDisplay();
-        auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        const auto action = (Action) (round % numActions);
-        switch (action)
+        processor.setRateAndBufferSizeDetails (rate, kPreparedBlock);
+        processor.prepareToPlay (rate, kPreparedBlock);
+        Rounds rounds;
+        std::thread audioThread ([&] { audio.run (rate, blocks, rounds); });
+        for (int round = 0; round < Rounds::forBlocks (blocks); ++round, ++numRounds)
         {
-        case selectB: processor.abSlots.selectSlot (processor.parameters, 1); break;
-        case resetClip: processor.resetClipLatches(); break;
-        case copyToOther: processor.abSlots.copyActiveToOther (processor.parameters); break;
-        case resetIntegrated: processor.requestIntegratedReset(); break;
-        case switchView: corvaneEditor->setDetailView (! corvaneEditor->isDetailView()); break;
-        case selectA: processor.abSlots.selectSlot (processor.parameters, 0); break;
-        case stateRoundTrip:
-        case numActions:
-        {
-            juce::MemoryBlock state;
-            processor.getStateInformation (state);
-            processor.setStateInformation (state.getData(), (int) state.getSize());
+            while (! rounds.asked (round))
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            corvaneEditor->refreshDisplay();
+            auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+            const auto action = (Action) (numRounds % numActions);
+            switch (action)
+            {
+            case selectB: processor.abSlots.selectSlot (processor.parameters, 1); break;
+            case resetClip: processor.resetClipLatches(); break;
+            case copyToOther: processor.abSlots.copyActiveToOther (processor.parameters); break;
+            case resetIntegrated: processor.requestIntegratedReset(); break;
+            case switchView: corvaneEditor->setDetailView (! corvaneEditor->isDetailView()); break;
+            case selectA: processor.abSlots.selectSlot (processor.parameters, 0); break;
+            case stateRoundTrip:
+            case numActions:
+            {
+                juce::MemoryBlock state;
+                processor.getStateInformation (state);
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+            }
+            }
+            ++done[action];
+            rounds.finished();
         }
-        }
-        ++done[action];
-        rounds.finished();
+        audioThread.join();
+        processor.releaseResources();
     }
-    audio.join();
     editor.close();
 
+    const auto& finding = audio.finding;
     EXPECT_EQ (finding.blocks, blocks * (long) hostsim::sampleRates().size());
     for (int a = 0; a < numActions; ++a)
         EXPECT_GE (done[a], 2) << "action " << a << " ran " << done[a] << " times in " << numRounds << " rounds";
