@@ -1,6 +1,6 @@
 #include "dsp/DynamicsEngine.h"
 
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 #include "dsp/StageSettings.h"
 
 #include <algorithm>

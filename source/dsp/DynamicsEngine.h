@@ -1,18 +1,18 @@
 #pragma once
 
-#include "dsp/AutoHandoff.h"
-#include "dsp/AutoLevel.h"
-#include "dsp/Compressor.h"
-#include "dsp/DeClipper.h"
-#include "dsp/DynamicEq.h"
+#include "dsp/rules/AutoHandoff.h"
+#include "dsp/stages/AutoLevel.h"
+#include "dsp/stages/Compressor.h"
+#include "dsp/stages/DeClipper.h"
+#include "dsp/stages/DynamicEq.h"
 #include "dsp/EngineSettings.h"
-#include "dsp/LevelMatch.h"
-#include "dsp/LevelMeter.h"
-#include "dsp/Limiter.h"
-#include "dsp/LoudnessMeter.h"
-#include "dsp/MeterTelemetry.h"
-#include "dsp/StageBlock.h"
-#include "dsp/StereoDelayLine.h"
+#include "dsp/rules/LevelMatch.h"
+#include "dsp/meters/LevelMeter.h"
+#include "dsp/stages/limiter/Limiter.h"
+#include "dsp/meters/LoudnessMeter.h"
+#include "dsp/meters/MeterTelemetry.h"
+#include "dsp/stages/StageBlock.h"
+#include "dsp/filters/StereoDelayLine.h"
 
 #include <atomic>
 #include <cstddef>

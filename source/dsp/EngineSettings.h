@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AutoLevel.h"
+#include "dsp/stages/AutoLevel.h"
 
 // Everything the engine needs for one block, copied from the parameters once per block.
 // Units are the engine's: fractions instead of percent, one-based detector positions, Hz for the side-chain

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/AutoLevel.h"
-#include "dsp/Compressor.h"
-#include "dsp/DeClipper.h"
-#include "dsp/DynamicEq.h"
-#include "dsp/Limiter.h"
+#include "dsp/stages/AutoLevel.h"
+#include "dsp/stages/Compressor.h"
+#include "dsp/stages/DeClipper.h"
+#include "dsp/stages/DynamicEq.h"
+#include "dsp/stages/limiter/Limiter.h"
 
 struct EngineSettings;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Compressor.h"
-#include "dsp/DynamicEq.h"
+#include "dsp/stages/Compressor.h"
+#include "dsp/stages/DynamicEq.h"
 #include "plugin/ParameterTable.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/DynamicsEngine.h"
-#include "dsp/MeterTelemetry.h"
+#include "dsp/meters/MeterTelemetry.h"
 #include "plugin/ABSlotStore.h"
 #include "plugin/EngineSettingsSource.h"
 #include "plugin/SavedState.h"

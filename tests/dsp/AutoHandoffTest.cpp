@@ -1,5 +1,5 @@
-#include "dsp/AutoHandoff.h"
-#include "dsp/LevelMatch.h"
+#include "dsp/rules/AutoHandoff.h"
+#include "dsp/rules/LevelMatch.h"
 
 #include <gtest/gtest.h>
 

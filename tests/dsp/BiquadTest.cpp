@@ -1,4 +1,4 @@
-#include "dsp/Biquad.h"
+#include "dsp/filters/Biquad.h"
 #include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "dsp/DynamicsEngine.h"
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 #include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>

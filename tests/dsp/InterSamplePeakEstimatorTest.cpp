@@ -1,6 +1,6 @@
 // The guard's two readings of the waveform between samples, against independent references: steady sines whose
 // peak is known exactly, and libebur128's true-peak meter on the same samples.
-#include "dsp/InterSamplePeakEstimator.h"
+#include "dsp/stages/limiter/InterSamplePeakEstimator.h"
 #include "support/DspTestSupport.h"
 
 #include <ebur128.h>

@@ -1,5 +1,5 @@
-#include "dsp/LevelMath.h"
-#include "dsp/LevelMeter.h"
+#include "dsp/math/LevelMath.h"
+#include "dsp/meters/LevelMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "dsp/KWeighting.h"
-#include "dsp/LoudnessMeter.h"
+#include "dsp/filters/KWeighting.h"
+#include "dsp/meters/LoudnessMeter.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>

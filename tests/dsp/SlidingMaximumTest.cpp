@@ -1,4 +1,4 @@
-#include "dsp/SlidingMaximum.h"
+#include "dsp/stages/limiter/SlidingMaximum.h"
 
 #include <gtest/gtest.h>
 

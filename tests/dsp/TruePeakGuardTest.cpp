@@ -1,6 +1,6 @@
 // The true-peak guard on its own, fed as the limiter feeds it: a piece of output and the samples predicted to
 // follow. Its output is judged by the ideal reconstruction and libebur128, never by its own estimator.
-#include "dsp/TruePeakGuard.h"
+#include "dsp/stages/limiter/TruePeakGuard.h"
 #include "support/DspTestSupport.h"
 #include "support/IdealReconstruction.h"
 #include "support/TruePeak.h"

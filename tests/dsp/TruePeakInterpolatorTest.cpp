@@ -1,4 +1,4 @@
-#include "dsp/TruePeakInterpolator.h"
+#include "dsp/stages/limiter/TruePeakInterpolator.h"
 
 #include <gtest/gtest.h>
 

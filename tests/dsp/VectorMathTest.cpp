@@ -1,5 +1,5 @@
-#include "dsp/LevelMath.h"
-#include "dsp/VectorMath.h"
+#include "dsp/math/LevelMath.h"
+#include "dsp/math/VectorMath.h"
 
 #include <gtest/gtest.h>
 

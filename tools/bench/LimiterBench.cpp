@@ -3,7 +3,7 @@
 #include "EngineBench.h"
 
 #include "DemoProgramme.h"
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 #include "dsp/StageSettings.h"
 #include "support/ShippedSettings.h"
 #include "support/TortureSignals.h"

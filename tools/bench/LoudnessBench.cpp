@@ -5,7 +5,7 @@
 
 #include "DemoProgramme.h"
 #include "dsp/StageSettings.h"
-#include "dsp/LoudnessMeter.h"
+#include "dsp/meters/LoudnessMeter.h"
 
 #include <cmath>
 

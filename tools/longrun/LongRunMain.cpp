@@ -6,7 +6,7 @@
 // have settled the output repeats too: a glitch, a counter overflowing or a meter misbehaving after billions
 // of samples shows as a jump in that deviation. The output must stay finite and under the ceiling throughout.
 #include "dsp/DynamicsEngine.h"
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 
 #include <cmath>
 #include <cstdint>

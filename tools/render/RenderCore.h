@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/EngineSettings.h"
-#include "dsp/MeterTelemetry.h"
+#include "dsp/meters/MeterTelemetry.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

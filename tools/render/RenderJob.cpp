@@ -9,7 +9,7 @@
 #include "RenderPlot.h"
 #include "StagedFile.h"
 #include "plugin/FactoryPresets.h"
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "RenderReport.h"
 
 #include "Interruption.h"
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 
 #include <ebur128.h>
 

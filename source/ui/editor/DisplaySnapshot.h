@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/MeterTelemetry.h"
+#include "dsp/meters/MeterTelemetry.h"
 
 #include <array>
 

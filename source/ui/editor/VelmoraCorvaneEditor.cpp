@@ -1,6 +1,6 @@
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
-#include "dsp/DynamicEq.h"
+#include "dsp/stages/DynamicEq.h"
 #include "plugin/FactoryPresets.h"
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"

@@ -5,7 +5,7 @@
 // another build and report the largest sample difference.
 #include "DemoProgramme.h"
 #include "dsp/DynamicsEngine.h"
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 #include "plugin/EngineSettingsSource.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"

@@ -1,6 +1,6 @@
 #include "ParameterAssignment.h"
 #include "RenderCore.h"
-#include "dsp/LevelMath.h"
+#include "dsp/math/LevelMath.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "support/TortureSignals.h"
 

@@ -1,0 +1,375 @@
+#include "dsp/stages/limiter/Limiter.h"
+
+#include "dsp/math/LevelMath.h"
+#include "dsp/math/SameBits.h"
+#include "dsp/stages/StageBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kSafetyClipDecay = 0.9995f;
+// The safety clip's soft knee starts 0.04 dB under the ceiling, so only true overs are bent.
+constexpr float kSafetyClipKnee = 0.995f;
+// With the clip on, the reduction aims at the knee's start rather than the ceiling: a peak the limiter
+// catches then passes the clip untouched, and the clip bends only what the gain missed.
+const float kSafetyClipKneeDb = LevelMath::amplitudeToDb (kSafetyClipKnee);
+// Attack and release are times per 10 dB of reduction.
+constexpr double kRampDb = 10.0;
+
+// LF-Attack moves the split from 25 Hz (the sub-bass alone) to 120 Hz (the whole kick and bass line).
+constexpr double kCrossoverHz = 25.0;
+constexpr double kCrossoverHzPerLfAttack = 95.0;
+// The bass band's reduction trails the wide-band one by 2 ms to 17 ms: at full LF-Attack about one cycle
+// of 60 Hz, so the reduction does not bend a bass wave inside its own cycle.
+constexpr double kLfSmoothingSeconds = 0.002;
+constexpr double kLfSmoothingSecondsPerLfAttack = 0.015;
+
+// Dynamic release judges density from a slow level of the detector: it rises in 100 ms, and falls in 0.3 s
+// to 3 s with the amount, so a dense passage keeps the release slow for a while after it ends.
+constexpr double kSlowLevelRiseSeconds = 0.1;
+constexpr double kSlowLevelFallSeconds = 0.3;
+constexpr double kSlowLevelFallSecondsPerAmount = 2.7;
+// Density counts fully once the slow level sits 9 dB above the threshold.
+constexpr float kDensitySpanDb = 9.0f;
+// Deep reduction adds weight, in steps of 6 dB up to 9 dB (1.5 steps), half a step's worth each: a loud,
+// heavily limited passage slows the release before its slow level has caught up.
+constexpr float kDepthStepDb = 6.0f;
+constexpr float kMaxDepthSteps = 1.5f;
+constexpr float kWeightPerDepthStep = 0.5f;
+// At full amount and weight the release runs 9 times slower.
+constexpr float kMaxReleaseSlowdown = 8.0f;
+
+// The dynamic release law: the release rate slowed by the amount and the programme's weight (density and depth).
+float slowedRelease (float rate, float amount, float weight) noexcept
+{
+    return rate / (1.0f + kMaxReleaseSlowdown * amount * weight);
+}
+} // namespace
+
+// A field added to the settings must join the comparison; the size (with the padding after the bools) is the
+// reminder.
+static_assert (sizeof (Limiter::Settings) == 44, "compare the new field in operator==");
+
+bool Limiter::Settings::operator== (const Settings& o) const noexcept
+{
+    return sameBits (on, o.on) && sameBits (threshold, o.threshold) && sameBits (vernier, o.vernier)
+           && sameBits (ceiling, o.ceiling) && sameBits (attackMs, o.attackMs) && sameBits (lfAttack, o.lfAttack)
+           && sameBits (releaseMs, o.releaseMs) && sameBits (dynRelease, o.dynRelease)
+           && sameBits (outputDb, o.outputDb) && sameBits (truePeakMode, o.truePeakMode)
+           && sameBits (safeClip, o.safeClip);
+}
+
+Limiter::Limiter()
+{
+    prepare (sampleRate);
+    configure (Settings{});
+}
+
+int Limiter::lookAheadSamplesFor (double fs) noexcept
+{
+    return std::max (8, (int) std::lround (0.002 * fs));
+}
+
+void Limiter::prepare (double fs)
+{
+    sampleRate = fs;
+    lookAhead = lookAheadSamplesFor (fs);
+    delay.resize (lookAhead);
+    window.prepare (lookAhead + 1);
+    guard.prepare (fs);
+    crossoverHz = 0.0; // the split is designed for the rate, so the next configure rebuilds it
+    configured = false;
+    reset();
+}
+
+void Limiter::reset() noexcept
+{
+    delay.clear();
+    window.reset();
+    truePeak.reset();
+    guard.reset();
+    for (auto& section : split)
+        section.reset();
+    detectorAllPass.reset();
+    grDb = 0.0f;
+    grLfDb = 0.0f;
+    slowLevelDb = LevelMath::kRestingLevelDb;
+    publishedGrDb = 0.0f;
+    safetyClipReadingDb = 0.0f;
+}
+
+void Limiter::configure (const Settings& s) noexcept
+{
+    if (configured && s == lastSettings)
+        return;
+    configured = true;
+    lastSettings = s;
+    const double fs = sampleRate;
+    on = s.on;
+    safeClip = s.safeClip;
+    thresholdDb = s.threshold + s.vernier;
+    ceilingLessTrimDb = s.ceiling - s.outputDb + (s.safeClip ? kSafetyClipKneeDb : 0.0f);
+    ceilingGain = LevelMath::settingDbToGain (s.ceiling);
+    kneeGain = kSafetyClipKnee * ceilingGain;
+    outputGain = LevelMath::settingDbToGain (s.outputDb);
+
+    attackRate = LevelMath::rampRate (kRampDb, s.attackMs, 2e-5, fs);
+    releaseRate = LevelMath::rampRate (kRampDb, s.releaseMs, 0.001, fs);
+
+    lfSplitOn = s.lfAttack > LevelMath::kAmountOffBelow;
+    if (lfSplitOn)
+    {
+        const double crossover =
+            BiquadCoefficients::belowNyquist (kCrossoverHz + kCrossoverHzPerLfAttack * s.lfAttack, fs);
+        if (crossover != crossoverHz)
+            buildCrossover (crossover);
+    }
+    lfCoefficient = LevelMath::onePole (kLfSmoothingSeconds + kLfSmoothingSecondsPerLfAttack * s.lfAttack, fs);
+
+    dynReleaseOn = s.dynRelease > LevelMath::kAmountOffBelow;
+    dynRelease = s.dynRelease;
+    denseReleaseRate = slowedRelease (releaseRate, dynRelease, 1.0f); // the slowest, at full weight
+    slowRiseCoefficient = LevelMath::onePole (kSlowLevelRiseSeconds, fs);
+    slowFallCoefficient =
+        LevelMath::onePole (kSlowLevelFallSeconds + kSlowLevelFallSecondsPerAmount * s.dynRelease, fs);
+
+    truePeak.setFactor (s.truePeakMode >= 2 ? 4 : s.truePeakMode == 1 ? 2 : 1);
+
+    // The guard predicts from the look-ahead, so a rate whose look-ahead is shorter than its reach (under about
+    // 10 kHz) keeps the sample clip alone. Switched on, it starts from silence, not from a past it did not see.
+    const bool guardWasOn = guardOn;
+    guardOn = s.safeClip && s.truePeakMode >= 1 && guard.samplesAhead() <= lookAhead;
+    guard.setCeiling (ceilingGain);
+    if (guardOn && ! guardWasOn)
+        guard.reset();
+}
+
+void Limiter::buildCrossover (double frequency) noexcept
+{
+    crossoverHz = frequency;
+    const double q = BiquadCoefficients::kButterworthQ;
+    const auto lp = BiquadCoefficients::lowPass (frequency, sampleRate, q);
+    const auto hp = BiquadCoefficients::highPass (frequency, sampleRate, q);
+    const auto ap = BiquadCoefficients::allPass (frequency, sampleRate, q);
+    split[lowPass1].setCoefficients (lp);
+    split[lowPass2].setCoefficients (lp);
+    split[highPass1].setCoefficients (hp);
+    split[highPass2].setCoefficients (hp);
+    detectorAllPass.setCoefficients (ap);
+}
+
+void Limiter::processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
+{
+    forEachStagePiece (numSamples, [&] (int start, int n) { processPiece (left + start, right + start, n); });
+}
+
+void Limiter::processPiece (float* __restrict left, float* __restrict right, int n) noexcept
+{
+    // The running state is copied into locals for each pass and back after it: the scratch arrays are members
+    // too, so the compiler would otherwise store every state variable on every sample.
+
+    // Detection reads nothing but the input, so it runs over the piece first: the peak each sample needs
+    // reduced, measured on the waveform the gain will be applied to, then its level in dB.
+    auto allPass = detectorAllPass;
+    for (int i = 0; i < n; ++i)
+    {
+        float detectedL = left[i], detectedR = right[i];
+        if (lfSplitOn)
+        {
+            const auto detected = allPass.process (PreciseStereoBiquad::Lanes{ detectedL, detectedR });
+            detectedL = float (detected[0]);
+            detectedR = float (detected[1]);
+        }
+        levelDb[i] = truePeak.push (detectedL, detectedR);
+    }
+    detectorAllPass = allPass;
+    LevelMath::amplitudesToDb (levelDb, levelDb, n);
+
+    float slowLevel = slowLevelDb;
+    for (int i = 0; i < n; ++i)
+        measureNeed (i, slowLevel);
+    slowLevelDb = slowLevel;
+
+    float wide = grDb, low = grLfDb;
+    for (int i = 0; i < n; ++i)
+        followReduction (i, wide, low);
+    grDb = wide;
+    grLfDb = low;
+
+    delay.exchangeBlock (left, right, n);
+    if (! on)
+    {
+        publishedGrDb = 0.0f;
+        return;
+    }
+
+    if (guardOn)
+    {
+        // The guard also needs the reduction after the piece, predicted from what the window already holds.
+        float wideAhead = grDb, lowAhead = grLfDb;
+        const int ahead = guard.samplesAhead();
+        window.knownMaxima (windowMaxDb + n, ahead, 0.0f);
+        std::fill (density + n, density + n + ahead, density[n - 1]);
+        for (int i = n; i < n + ahead; ++i)
+            followReduction (i, wideAhead, lowAhead);
+        n += ahead;
+    }
+    LevelMath::dbToGains (wideGain, wideGain, n);
+    if (lfSplitOn)
+        LevelMath::dbToGains (lowGain, lowGain, n);
+    if (guardOn)
+        n -= guard.samplesAhead();
+
+    applyGains (left, right, 0, n, split);
+    float clipReading = safetyClipReadingDb;
+    if (guardOn)
+    {
+        predictOutput (n, aheadL, aheadR);
+        guard.process (left, right, n, aheadL, aheadR, guardDipDb);
+        for (int i = 0; i < n; ++i)
+        {
+            // A dipped sample already lies under the ceiling with the reconstruction around it; the clip would
+            // only bend it further.
+            const float dipDb = guardDipDb[i];
+            if (dipDb > 0.0f)
+            {
+                left[i] = std::clamp (left[i], -ceilingGain, ceilingGain);
+                right[i] = std::clamp (right[i], -ceilingGain, ceilingGain);
+                clipReading = std::max (dipDb, kSafetyClipDecay * clipReading);
+            }
+            else
+            {
+                applySafetyClip (left[i], right[i], clipReading);
+            }
+        }
+        guard.remember (left, right, n);
+    }
+    else if (safeClip)
+    {
+        for (int i = 0; i < n; ++i)
+            applySafetyClip (left[i], right[i], clipReading);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            clipReading *= kSafetyClipDecay;
+    }
+    safetyClipReadingDb = clipReading;
+    publishedGrDb = grDb;
+}
+
+// The wide and the bass band's gains of samples [first, end) of the scratch, and the output trim, on the delayed
+// signal in place; the split's sections run on from their state.
+void Limiter::applyGains (float* __restrict left, float* __restrict right, int first, int end,
+                          PreciseStereoBiquad (&sections)[4]) noexcept
+{
+    auto low1 = sections[lowPass1], low2 = sections[lowPass2], high1 = sections[highPass1], high2 = sections[highPass2];
+    for (int i = first; i < end; ++i)
+    {
+        float l = left[i - first], r = right[i - first];
+        const float gain = wideGain[i];
+        if (lfSplitOn)
+        {
+            const float lowBandGain = lowGain[i];
+            const PreciseStereoBiquad::Lanes x{ l, r };
+            const auto lows = low2.process (low1.process (x));
+            const auto highs = high2.process (high1.process (x));
+            l = (float (highs[0]) * gain + float (lows[0]) * lowBandGain) * outputGain;
+            r = (float (highs[1]) * gain + float (lows[1]) * lowBandGain) * outputGain;
+        }
+        else
+        {
+            l = l * gain * outputGain;
+            r = r * gain * outputGain;
+        }
+        left[i - first] = l;
+        right[i - first] = r;
+    }
+    sections[lowPass1] = low1;
+    sections[lowPass2] = low2;
+    sections[highPass1] = high1;
+    sections[highPass2] = high2;
+}
+
+void Limiter::predictOutput (int n, float* left, float* right) noexcept
+{
+    const int ahead = guard.samplesAhead();
+    delay.peekNext (left, right, ahead);
+    PreciseStereoBiquad sections[4] = { split[0], split[1], split[2], split[3] };
+    applyGains (left, right, n, n + ahead, sections);
+}
+
+// What sample i of the piece needs reduced, from its level alone: the largest need in the look-ahead window
+// and, for the dynamic release, how dense the programme is. The ceiling (less the trim) always wins over the
+// threshold.
+CORVANE_ALWAYS_INLINE void Limiter::measureNeed (int i, float& slowLevel) noexcept
+{
+    const float level = levelDb[i];
+    const float needDb = std::max (level - ceilingLessTrimDb, std::max (level - thresholdDb, 0.0f));
+    windowMaxDb[i] = window.push (needDb);
+    if (dynReleaseOn)
+    {
+        slowLevel += (level - slowLevel) * (level > slowLevel ? slowRiseCoefficient : slowFallCoefficient);
+        density[i] = std::clamp ((slowLevel - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
+    }
+}
+
+// The reduction for sample i of the piece: the one part of the limiter that follows its own past. Leaves the
+// wide and the bass band's gain in dB for the gain pass.
+CORVANE_ALWAYS_INLINE void Limiter::followReduction (int i, float& wide, float& low) noexcept
+{
+    float release = releaseRate;
+    if (dynReleaseOn)
+    {
+        // Only a partly dense passage lets the reduction's own depth slow the release; with none or full
+        // density the rate is fixed, which keeps the division out of the chain from sample to sample.
+        const float dense = density[i];
+        if (dense >= 1.0f)
+        {
+            release = denseReleaseRate;
+        }
+        else if (dense > 0.0f)
+        {
+            const float depth = std::clamp (wide * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
+            const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * dense, 0.0f, 1.0f);
+            release = slowedRelease (release, dynRelease, weight);
+        }
+    }
+
+    wide = LevelMath::rampTowards (wide, windowMaxDb[i], attackRate, release);
+    low = lfSplitOn ? low + (wide - low) * lfCoefficient : wide;
+    wideGain[i] = -wide;
+    lowGain[i] = -low;
+}
+
+// Compiled into the gain pass's loop.
+CORVANE_ALWAYS_INLINE void Limiter::applySafetyClip (float& left, float& right, float& reading) noexcept
+{
+    // Stereo-linked soft knee from 0.995 of the ceiling, approaching the ceiling asymptotically.
+    const float a = std::max (std::abs (left), std::abs (right));
+    const float c = ceilingGain;
+    const float k = kneeGain;
+    float h = a;
+    if (a > k && k + 1.0e-9f < c)
+    {
+        // y / (1 + y), written so that a y overflowing to infinity still gives 1 rather than NaN.
+        const float y = (a - k) / (c - k);
+        h = k + (c - k) * (1.0f - 1.0f / (1.0f + y));
+    }
+
+    if (a > 1.0e-9f && a > h)
+    {
+        // h < c, but the rounding of h / a can still lift the louder channel one step past the ceiling.
+        const float scale = h / a;
+        left = std::clamp (left * scale, -c, c);
+        right = std::clamp (right * scale, -c, c);
+        reading = std::max (LevelMath::amplitudeToDbByLog2 (a) - LevelMath::amplitudeToDbByLog2 (h),
+                            kSafetyClipDecay * reading);
+    }
+    else
+    {
+        reading *= kSafetyClipDecay;
+    }
+}
