@@ -42,12 +42,17 @@ float smallestAmplitudeAbove (float db)
 const float kClipLampAmplitude = smallestAmplitudeAbove (kClipLampDb);
 } // namespace
 
+static_assert (
+    isDynamicsStage<
+        DeClipper> && isDynamicsStage<DynamicEq> && isDynamicsStage<AutoLevel> && isDynamicsStage<Compressor> && isDynamicsStage<Limiter>,
+    "every stage has the shape StageBlock.h describes");
+
 DynamicsEngine::DynamicsEngine()
 {
-    prepareToPlay (sampleRate, 512);
+    prepareToPlay (sampleRate);
 }
 
-void DynamicsEngine::prepareToPlay (double fs, int)
+void DynamicsEngine::prepareToPlay (double fs)
 {
     sampleRate = fs;
     deClipper.prepare (fs);
@@ -103,12 +108,13 @@ void DynamicsEngine::applySettings (const EngineSettings& s)
 // Stage configuration in chain order; the Auto-Handoff offsets move the three thresholds while it is on.
 void DynamicsEngine::configureStages()
 {
-    const auto offset = [this] (int stage) { return settings.autoHandoff ? handoff.offsetDb (stage) : 0.0f; };
+    const auto offset = [this] (AutoHandoff::Stage stage)
+    { return settings.autoHandoff ? handoff.offsetDb (stage) : 0.0f; };
     deClipper.configure (deClipperSettings (settings));
-    dynamicEq.configure (dynamicEqSettings (settings, offset (0)));
+    dynamicEq.configure (dynamicEqSettings (settings, offset (AutoHandoff::dynamicEq)));
     autoLevel.configure (autoLevelSettings (settings));
-    compressor.configure (compressorSettings (settings, offset (1)));
-    limiter.configure (limiterSettings (settings, offset (2)));
+    compressor.configure (compressorSettings (settings, offset (AutoHandoff::compressor)));
+    limiter.configure (limiterSettings (settings, offset (AutoHandoff::limiter)));
 }
 
 void DynamicsEngine::resetClipLatches()
@@ -131,8 +137,6 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
     updateAutoHandoff (numSamples);
 
     const float dryGain = levelMatch.dryGain (settings.bypass, settings.levelMatch);
-    const bool bypass = settings.bypass;
-    const bool deltaListen = settings.deltaListen;
 
     startBlock();
     // The input meters read nothing but the input: they take the whole block before the chain overwrites it.
@@ -141,46 +145,7 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
 
     // No stage reads another's state within a block, so running the chain stage by stage over a piece passes
     // every sample through the stages in the same order as running it sample by sample.
-    forEachStagePiece (numSamples,
-                       [&] (int start, int n)
-                       {
-                           float* const l = left + start;
-                           float* const r = right + start;
-
-                           // The dry path takes the input as given; the chain takes it with non-finite samples as
-                           // silence.
-                           std::copy (l, l + n, dryLeft);
-                           std::copy (r, r + n, dryRight);
-                           dryDelay.exchangeBlock (dryLeft, dryRight, n);
-                           for (int i = 0; i < n; ++i)
-                           {
-                               l[i] = finiteOrZero (l[i]);
-                               r[i] = finiteOrZero (r[i]);
-                           }
-
-                           deClipper.processBlock (l, r, n);
-                           dynamicEq.processBlock (l, r, n);
-                           autoLevel.processBlock (l, r, n);
-                           compressor.processBlock (l, r, n);
-                           limiter.processBlock (l, r, n);
-
-                           if (bypass)
-                           {
-                               for (int i = 0; i < n; ++i)
-                               {
-                                   l[i] = dryLeft[i] * dryGain;
-                                   r[i] = dryRight[i] * dryGain;
-                               }
-                           }
-                           else if (deltaListen)
-                           {
-                               for (int i = 0; i < n; ++i)
-                               {
-                                   l[i] = dryLeft[i] - l[i];
-                                   r[i] = dryRight[i] - r[i];
-                               }
-                           }
-                       });
+    forEachStagePiece (numSamples, [&] (int start, int n) { processPiece (left + start, right + start, n, dryGain); });
 
     // The output meters, over what the block sends out.
     LevelMeter::processBlock (outMeters[0], outMeters[1], left, right, numSamples);
@@ -189,6 +154,43 @@ void DynamicsEngine::processBlock (const EngineSettings& blockSettings, float* l
     fillBlockRecord();
     latchClipLamps();
     finishBlockRules (numSamples);
+}
+
+// The chain over one piece, with the dry path beside it for bypass and Delta Listen.
+void DynamicsEngine::processPiece (float* l, float* r, int n, float dryGain) noexcept
+{
+    // The dry path takes the input as given; the chain takes it with non-finite samples as silence.
+    std::copy (l, l + n, dryLeft);
+    std::copy (r, r + n, dryRight);
+    dryDelay.exchangeBlock (dryLeft, dryRight, n);
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] = finiteOrZero (l[i]);
+        r[i] = finiteOrZero (r[i]);
+    }
+
+    deClipper.processBlock (l, r, n);
+    dynamicEq.processBlock (l, r, n);
+    autoLevel.processBlock (l, r, n);
+    compressor.processBlock (l, r, n);
+    limiter.processBlock (l, r, n);
+
+    if (settings.bypass)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = dryLeft[i] * dryGain;
+            r[i] = dryRight[i] * dryGain;
+        }
+    }
+    else if (settings.deltaListen)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = dryLeft[i] - l[i];
+            r[i] = dryRight[i] - r[i];
+        }
+    }
 }
 
 void DynamicsEngine::startBlock()
@@ -244,9 +246,9 @@ void DynamicsEngine::updateAutoHandoff (int numSamples)
 {
     AutoHandoff::Inputs in;
     in.on = settings.autoHandoff;
-    in.stageOn[0] = settings.deqOn;
-    in.stageOn[1] = settings.compOn;
-    in.stageOn[2] = settings.limOn;
+    in.stageOn[AutoHandoff::dynamicEq] = settings.deqOn;
+    in.stageOn[AutoHandoff::compressor] = settings.compOn;
+    in.stageOn[AutoHandoff::limiter] = settings.limOn;
     in.limCeilingDb = settings.limCeiling;
     in.inPeakDb[0] = record.inPeakDb[0];
     in.inPeakDb[1] = record.inPeakDb[1];
@@ -264,9 +266,9 @@ void DynamicsEngine::finishBlockRules (int numSamples)
 {
     handoff.updateCrest (record.inPeakDb, record.inRmsDb, numSamples, sampleRate);
     record.crestDb = handoff.crestDb();
-    record.handoffShareEq = handoff.share (0);
-    record.handoffShareComp = handoff.share (1);
-    record.handoffShareLim = handoff.share (2);
+    record.handoffShareEq = handoff.share (AutoHandoff::dynamicEq);
+    record.handoffShareComp = handoff.share (AutoHandoff::compressor);
+    record.handoffShareLim = handoff.share (AutoHandoff::limiter);
     record.handoffActive = settings.autoHandoff;
     levelMatch.learn (settings.bypass, settings.deltaListen, inLoudness.delayedMomentary(), record.outMomentaryLufs,
                       numSamples, sampleRate);

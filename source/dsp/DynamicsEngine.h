@@ -28,16 +28,18 @@ class DynamicsEngine
 public:
     DynamicsEngine();
 
-    // Sizes every buffer for the rate and resets all state. Called while audio is stopped.
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock);
+    // Sizes every buffer for the rate and resets all state. Called while audio is stopped. Any block size
+    // works: the chain runs in pieces of at most kStageBlock samples.
+    void prepareToPlay (double sampleRate);
     // Clears all running state and keeps the buffers.
     void releaseResources() { reset(); }
     void reset();
 
-    // Takes the block's settings and recomputes every stage's coefficients.
+    // Takes the block's settings; a stage recomputes its coefficients only when its own settings changed.
     void applySettings (const EngineSettings& newSettings);
 
-    // One block in place: applySettings, then the chain for every sample, then the block-end readings.
+    // One block in place: applySettings, then the chain stage by stage over pieces of the block, then the
+    // block-end readings.
     // Both pointers must be valid for numSamples (at least 1) samples.
     void processBlock (const EngineSettings& blockSettings, float* left, float* right, int numSamples) noexcept;
 
@@ -56,6 +58,7 @@ public:
     float levelMatchDb() const { return levelMatch.learnedDifferenceDb(); }
 
 private:
+    void processPiece (float* left, float* right, int numSamples, float dryGain) noexcept;
     void startBlock();
     void fillBlockRecord();
     void latchClipLamps();

@@ -31,9 +31,10 @@ const juce::String VelmoraCorvaneProcessor::getName() const
     return "Velmora Corvane";
 }
 
-void VelmoraCorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+// The engine works any host block in pieces of its own, so the host's largest block size sizes nothing.
+void VelmoraCorvaneProcessor::prepareToPlay (double sampleRate, int)
 {
-    engine.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    engine.prepareToPlay (sampleRate);
     engine.applySettings (settingsSource.makeEngineSettings());
     if (engine.latencySamples() != getLatencySamples())
         setLatencySamples (engine.latencySamples());

@@ -46,7 +46,7 @@ struct SineFeed
     long long n = 0;
     std::vector<float> left, right;
 
-    SineFeed() { engine.prepareToPlay (kFs, 2048); }
+    SineFeed() { engine.prepareToPlay (kFs); }
 
     // Returns the last block's output (left).
     const std::vector<float>& run (const EngineSettings& s, double seconds, int blockSize = 480)
@@ -192,15 +192,16 @@ TEST (AdaptiveRulesInEngine, autoHandoffIsTheSameAtEveryBlockSize)
         feed.amplitude = 0.9;
         feed.run (s, 10.0, blockSize);
         const auto& handoff = feed.engine.autoHandoff();
-        EXPECT_EQ (handoff.offsetDb (0), 0.0f);
+        EXPECT_EQ (handoff.offsetDb (AutoHandoff::dynamicEq), 0.0f);
         if (blockSize == 2048)
         {
             for (int k = 0; k < 3; ++k)
-                reference[k] = handoff.offsetDb (k);
+                reference[k] = handoff.offsetDb (AutoHandoff::Stage (k));
             EXPECT_GT (std::abs (reference[1]) + std::abs (reference[2]), 1.0f); // the rule did act
         }
         for (int k = 1; k < 3; ++k)
-            EXPECT_NEAR (handoff.offsetDb (k), reference[k], 0.1f) << "block " << blockSize << " stage " << k;
+            EXPECT_NEAR (handoff.offsetDb (AutoHandoff::Stage (k)), reference[k], 0.1f)
+                << "block " << blockSize << " stage " << k;
     }
 }
 
@@ -214,25 +215,25 @@ TEST (AdaptiveRulesInEngine, autoHandoffRestartsFromZeroAndSkipsSwitchedOffStage
 
     // The limiter is off: however much it is asked for, its threshold stays where the user put it.
     feed.run (s, 2.0, 512);
-    EXPECT_EQ (handoff.offsetDb (2), 0.0f);
-    EXPECT_GT (std::abs (handoff.offsetDb (1)), 0.5f);
+    EXPECT_EQ (handoff.offsetDb (AutoHandoff::limiter), 0.0f);
+    EXPECT_GT (std::abs (handoff.offsetDb (AutoHandoff::compressor)), 0.5f);
 
     // Switched on, it starts from its own threshold and moves one block's step at a time.
     s.limOn = true;
     feed.run (s, 512.0 / kFs, 512);
-    EXPECT_LT (std::abs (handoff.offsetDb (2)), 0.1f);
+    EXPECT_LT (std::abs (handoff.offsetDb (AutoHandoff::limiter)), 0.1f);
     feed.run (s, 2.0, 512);
-    EXPECT_GT (std::abs (handoff.offsetDb (2)), 0.5f);
+    EXPECT_GT (std::abs (handoff.offsetDb (AutoHandoff::limiter)), 0.5f);
 
     // Toggling the switch off and on again starts every offset from 0.
     s.autoHandoff = false;
     feed.run (s, 512.0 / kFs, 512);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (handoff.offsetDb (k), 0.0f);
+        EXPECT_EQ (handoff.offsetDb (AutoHandoff::Stage (k)), 0.0f);
     s.autoHandoff = true;
     feed.run (s, 512.0 / kFs, 512);
     for (int k = 0; k < 3; ++k)
-        EXPECT_LT (std::abs (handoff.offsetDb (k)), 0.1f);
+        EXPECT_LT (std::abs (handoff.offsetDb (AutoHandoff::Stage (k))), 0.1f);
 }
 
 // What Level Match has learned survives the programme stopping, fading out or starting again: the input reading
@@ -272,7 +273,7 @@ TEST (AdaptiveRulesInEngine, levelMatchHoldsWhenTheProgrammeStopsFadesOrStarts)
         for (int blockSize : { 64, 512, 2048 })
         {
             DynamicsEngine engine;
-            engine.prepareToPlay (kFs, blockSize);
+            engine.prepareToPlay (kFs);
             auto left = c.signal, right = c.signal;
             const int learnedBy = 2 * second; // the fade starts here; the other events at 3 s
             float learned = 0.0f, lowest = 0.0f, highest = -99.0f;

@@ -87,7 +87,7 @@ EngineSettings randomSettings (std::mt19937& rng)
 struct EngineTest : ::testing::Test
 {
     std::unique_ptr<DynamicsEngine> engine = std::make_unique<DynamicsEngine>();
-    void prepare (double fs) { engine->prepareToPlay (fs, 512); }
+    void prepare (double fs) { engine->prepareToPlay (fs); }
 };
 } // namespace
 

@@ -51,7 +51,7 @@ TEST (DynamicsStagesInChain, stagesShapeTheAudioAndPublishTheirReadings)
         s.compAutogain = false;
 
         auto engine = std::make_unique<DynamicsEngine>();
-        engine->prepareToPlay (48000.0, 512);
+        engine->prepareToPlay (48000.0);
         const int length = 48000;
         auto left = dsptest::sine (length, 1000.0, 48000.0, 0.5), right = left;
         dsptest::processInBlocks (*engine, s, left, right, 512);

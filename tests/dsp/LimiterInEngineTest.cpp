@@ -20,7 +20,7 @@ TEST (LimiterInEngine, tortureSetHoldsTheCeiling)
         for (const auto& sig : torture::makeSet (fs, 0.3))
         {
             DynamicsEngine engine;
-            engine.prepareToPlay (fs, 512);
+            engine.prepareToPlay (fs);
             std::vector<float> left (sig.left), right (sig.right);
             dsptest::processInBlocks (engine, settings, left, right, 512,
                                       [&] { largestGr = std::max (largestGr, engine.blockRecord().limGrDb); });
@@ -35,7 +35,7 @@ TEST (LimiterInEngine, offPublishesNoReduction)
     EngineSettings settings;
     settings.limOn = false;
     DynamicsEngine engine;
-    engine.prepareToPlay (48000.0, 512);
+    engine.prepareToPlay (48000.0);
     auto sig = torture::makeSet (48000.0, 0.05).front();
     engine.processBlock (settings, sig.left.data(), sig.right.data(), (int) sig.left.size());
     EXPECT_EQ (engine.blockRecord().limGrDb, 0.0f);

@@ -13,13 +13,13 @@ namespace
 template <typename Settings>
 void expectEveryFieldCounts (const Settings& base, const std::vector<std::function<void (Settings&)>>& changes)
 {
-    EXPECT_TRUE (base == base);
+    EXPECT_TRUE (sameSettings (base, base));
     for (size_t i = 0; i < changes.size(); ++i)
     {
         auto changed = base;
         changes[i](changed);
-        EXPECT_FALSE (base == changed) << "field " << i;
-        EXPECT_FALSE (changed == base) << "field " << i;
+        EXPECT_FALSE (sameSettings (base, changed)) << "field " << i;
+        EXPECT_FALSE (sameSettings (changed, base)) << "field " << i;
     }
 }
 } // namespace
@@ -61,13 +61,30 @@ TEST (StageSettings, aChangeInAnyOneLimiterFieldCounts)
           [] (S& s) { s.truePeakMode += 1; }, [] (S& s) { s.safeClip = ! s.safeClip; } });
 }
 
+TEST (StageSettings, aChangeInAnyOneAutoLevelFieldCounts)
+{
+    using S = AutoLevel::Settings;
+    expectEveryFieldCounts<S> (defaultAutoLevelSettings(),
+                               { [] (S& s) { s.on = ! s.on; }, [] (S& s) { s.targetLufs += 1.0f; },
+                                 [] (S& s) { s.rangeDb += 1.0f; }, [] (S& s) { s.gateLufs += 1.0f; },
+                                 [] (S& s) { s.windowSeconds += 1.0f; } });
+}
+
+TEST (StageSettings, aChangeInAnyOneDeClipperFieldCounts)
+{
+    using S = DeClipper::Settings;
+    expectEveryFieldCounts<S> (defaultDeClipperSettings(),
+                               { [] (S& s) { s.on = ! s.on; }, [] (S& s) { s.threshold -= 0.01f; },
+                                 [] (S& s) { s.flatTolerance += 0.001f; }, [] (S& s) { s.maxForwardRun += 1; } });
+}
+
 TEST (StageSettings, minusZeroAndZeroCountAsDifferent)
 {
     auto a = defaultLimiterSettings();
     auto b = a;
     a.outputDb = 0.0f;
     b.outputDb = -0.0f;
-    EXPECT_FALSE (a == b);
+    EXPECT_FALSE (sameSettings (a, b));
 }
 
 // The skip must not outlive a new rate: the same settings at another rate give other coefficients.

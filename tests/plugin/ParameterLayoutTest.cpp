@@ -1,8 +1,10 @@
+#include "dsp/math/DynamicsLaws.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -248,6 +250,28 @@ TEST_F (ParameterLayoutTest, valuesAreClampedToTheirRanges)
     {
         auto& p = parameter (c.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.convertTo0to1 (c.tooHigh)), c.expected, 1e-5f) << c.id;
+    }
+}
+
+// The engine takes a knee under DynamicsLaws::kHardKneeBelowDb as hard, in the compressor and the dynamic EQ alike.
+// That one cut-off serves both because no knee the controls can hold lies near it: every one is 0 or a whole step
+// of 0.1 dB, whatever value a host sends.
+TEST_F (ParameterLayoutTest, everyKneeTheControlsHoldIsHardOrWiderThanTheHardKneeCutOff)
+{
+    for (const char* id : { "compKnee", "deqKnee" })
+    {
+        auto& p = parameter (id);
+        const auto* knee = processor.parameters.getRawParameterValue (id);
+        float narrowestSoft = 1.0e9f;
+        for (int i = 0; i <= 100000; ++i)
+        {
+            p.setValueNotifyingHost (float (i) / 100000.0f);
+            const float dB = knee->load();
+            if (dB != 0.0f)
+                narrowestSoft = std::min (narrowestSoft, dB);
+        }
+        EXPECT_NEAR (narrowestSoft, 0.1f, 1e-5f) << id;
+        EXPECT_GT (narrowestSoft, DynamicsLaws::kHardKneeBelowDb) << id;
     }
 }
 

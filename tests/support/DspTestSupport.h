@@ -98,6 +98,14 @@ inline float peakOf (const std::vector<float>& left, const std::vector<float>& r
     return std::max (peakOf (left), peakOf (right));
 }
 
+// One stereo sample through a stage, as a block of one: the chain runs blocks, and a stage's block of one is
+// its step for a single sample.
+template <typename Stage>
+void processOneSample (Stage& stage, float& left, float& right)
+{
+    stage.processBlock (&left, &right, 1);
+}
+
 // Feeds a stage the same stereo sample `samples` times and returns its last output.
 template <typename Stage>
 std::pair<float, float> feedConstant (Stage& stage, float left, float right, int samples)
@@ -107,7 +115,7 @@ std::pair<float, float> feedConstant (Stage& stage, float left, float right, int
     {
         l = left;
         r = right;
-        stage.processSample (l, r);
+        processOneSample (stage, l, r);
     }
     return { l, r };
 }

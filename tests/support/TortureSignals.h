@@ -243,7 +243,7 @@ inline Signal throughLimiter (const Signal& in, const EngineSettings& settings, 
     {
         if (i % 512 == 0)
             limiter.configure (limiterSettings (settings, 0.0f));
-        limiter.processSample (out.left[i], out.right[i]);
+        dsptest::processOneSample (limiter, out.left[i], out.right[i]);
     }
     return out;
 }

@@ -24,7 +24,7 @@ void runEngine (benchmark::State& state, double sampleRate, const EngineSettings
 {
     const auto programme = makeDemoProgramme (sampleRate, kBenchSeconds);
     auto engine = std::make_unique<DynamicsEngine>();
-    engine->prepareToPlay (sampleRate, blockSize);
+    engine->prepareToPlay (sampleRate);
 
     timeInBlocks (state, programme, blockSize,
                   [&] (float* left, float* right, int n) { engine->processBlock (settings, left, right, n); });

@@ -72,7 +72,7 @@ int main (int argc, char** argv)
     const float ceiling = LevelMath::dbToGainInFloat (s.limCeiling);
 
     DynamicsEngine engine;
-    engine.prepareToPlay (fs, blockSize);
+    engine.prepareToPlay (fs);
 
     const std::vector<float> period[2] = { makePeriod (fs, 0), makePeriod (fs, 1) };
     const auto p = (std::int64_t) period[0].size();

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-// The engine's one home for level arithmetic: decibels and gains, loudness, one-pole smoothing and the
-// constant-slope ramps of the dynamics stages. Where two forms of the same conversion exist, each keeps the
+// The engine's one home for level arithmetic: decibels and gains, loudness and one-pole coefficients (the laws
+// the dynamics stages run on these are in DynamicsLaws.h). Where two forms of the same conversion exist, each keeps the
 // exact arithmetic its callers have always used, because their output is pinned bit for bit.
 struct LevelMath
 {
@@ -84,25 +84,6 @@ struct LevelMath
     static float onePole (double tauSeconds, double rate)
     {
         return float (1.0 - std::exp (-1.0 / (tauSeconds * rate)));
-    }
-
-    // One-pole follower with separate coefficients for a rising and a falling input.
-    static void follow (float& state, float input, float riseCoeff, float fallCoeff) noexcept
-    {
-        state += (input - state) * (input > state ? riseCoeff : fallCoeff);
-    }
-
-    // Step per sample of a constant-slope ramp that moves `db` dB in `timeMs` (at least `minSeconds`).
-    static float rampRate (double db, double timeMs, double minSeconds, double sampleRate) noexcept
-    {
-        return float (db / std::max (timeMs / 1000.0, minSeconds) / sampleRate);
-    }
-
-    // One sample of a gain reduction ramping toward its target: up by at most `upRate`, down by at most
-    // `downRate`, never past the target.
-    static float rampTowards (float current, float target, float upRate, float downRate) noexcept
-    {
-        return target > current ? std::min (current + upRate, target) : std::max (current - downRate, target);
     }
 
     // 20 log10(amplitude) worked in double, minus infinity for silence: the tools' measurements.

@@ -1,5 +1,6 @@
 #include "dsp/meters/LevelMeter.h"
 
+#include "dsp/math/DynamicsLaws.h"
 #include "dsp/math/LevelMath.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void LevelMeter::processBlock (LevelMeter& leftMeter, LevelMeter& rightMeter, co
         const Lanes a = lanes::select (finite, magnitude, zero);
         peak = lanes::select (a > peak, a, peak * decay);
         blockMax = lanes::select (a > blockMax, a, blockMax);
-        meanSquare += (x * x - meanSquare) * rmsCoefficient;
+        DynamicsLaws::follow (meanSquare, x * x, rmsCoefficient);
     }
 
     leftMeter.peak = peak[0];

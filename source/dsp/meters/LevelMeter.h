@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/math/DynamicsLaws.h"
+
 // Sample-peak envelope and 300 ms mean square of one channel. The peak rises instantly and falls with a
 // 350 ms time constant. Alongside, the largest magnitude of the current block is kept, so a clip lamp can
 // see a full-scale sample anywhere in the block, not only what is left of it in the envelope at the end.
@@ -24,7 +26,7 @@ struct LevelMeter
             peak *= decay;
         if (a > blockMax)
             blockMax = a;
-        meanSquare += (x * x - meanSquare) * rmsCoefficient;
+        DynamicsLaws::follow (meanSquare, x * x, rmsCoefficient);
     }
 
     // process() for every sample of a block on both channels' meters, a non-finite sample as silence. The two

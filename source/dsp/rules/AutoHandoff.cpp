@@ -1,5 +1,6 @@
 #include "dsp/rules/AutoHandoff.h"
 
+#include "dsp/math/DynamicsLaws.h"
 #include "dsp/math/LevelMath.h"
 
 #include <algorithm>
@@ -65,13 +66,17 @@ bool AutoHandoff::update (const Inputs& in) noexcept
 
     // The limiter's share grows from 0.25 to 0.55 as the crest factor rises from 4 to 18 dB.
     const float t = std::clamp ((std::clamp (crest, 0.0f, kMaxCrestDb) - kLowCrestDb) / kCrestSpanDb, 0.0f, 1.0f);
-    shares[0] = kStartShares[0] - kDeqShareGivenUp * t;
-    shares[1] = kStartShares[1] - kCompShareGivenUp * t;
-    shares[2] = 1.0f - shares[0] - shares[1];
+    shares[dynamicEq] = kStartShares[dynamicEq] - kDeqShareGivenUp * t;
+    shares[compressor] = kStartShares[compressor] - kCompShareGivenUp * t;
+    shares[limiter] = 1.0f - shares[dynamicEq] - shares[compressor];
 
-    const float actual[kNumStages] = { std::abs (in.deqGainDb), std::abs (in.compGrDb), std::abs (in.limGrDb) };
+    float actual[kNumStages];
+    actual[dynamicEq] = std::abs (in.deqGainDb);
+    actual[compressor] = std::abs (in.compGrDb);
+    actual[limiter] = std::abs (in.limGrDb);
     const float overCeiling = std::max (in.inPeakDb[0], in.inPeakDb[1]) - in.limCeilingDb;
-    const float demand = std::clamp (std::max (overCeiling, actual[0] + actual[1] + actual[2]), 0.0f, kMaxDemandDb);
+    const float demand = std::clamp (std::max (overCeiling, actual[dynamicEq] + actual[compressor] + actual[limiter]),
+                                     0.0f, kMaxDemandDb);
     if (demand < kLeastDemandDb)
         return changed;
 
@@ -93,5 +98,6 @@ void AutoHandoff::updateCrest (const float inPeakDb[2], const float inRmsDb[2], 
                                double sampleRate) noexcept
 {
     const float instant = std::max (inPeakDb[0], inPeakDb[1]) - 0.5f * (inRmsDb[0] + inRmsDb[1]);
-    crest += (instant - crest) * LevelMath::onePole (kCrestSmoothingSeconds, sampleRate / std::max (1, numSamples));
+    DynamicsLaws::follow (crest, instant,
+                          LevelMath::onePole (kCrestSmoothingSeconds, sampleRate / std::max (1, numSamples)));
 }

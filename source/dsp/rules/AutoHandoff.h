@@ -2,17 +2,24 @@
 
 #include "dsp/math/LevelMath.h"
 
-// Auto-Handoff: shares the gain reduction the programme needs between the Dynamic EQ (0), the Compressor (1)
-// and the Limiter (2) by moving their thresholds with offsets of up to +-24 dB, steered by the input crest
+// Auto-Handoff: shares the gain reduction the programme needs between the Dynamic EQ, the Compressor and the
+// Limiter by moving their thresholds with offsets of up to +-24 dB, steered by the input crest
 // factor. Runs once per block from the previous block's readings.
 class AutoHandoff
 {
 public:
-    static constexpr int kNumStages = 3;
+    // The stages it steers, in chain order; they index its offsets, shares and inputs.
+    enum Stage
+    {
+        dynamicEq,
+        compressor,
+        limiter,
+        kNumStages
+    };
 
     // The shares on programme with a low crest factor, where they start: the compressor does most of the
     // work, the limiter a quarter. As the crest factor rises the limiter's share grows (update).
-    static constexpr float kStartShares[kNumStages] = { 0.2f, 0.55f, 1.0f - 0.2f - 0.55f };
+    static constexpr float kStartShares[kNumStages] = { 0.2f, 0.55f, 1.0f - 0.2f - 0.55f }; // by Stage
 
     // The previous block's readings and this block's switches.
     struct Inputs
@@ -41,8 +48,8 @@ public:
     // seconds, so every host block size gives the same reading.
     void updateCrest (const float inPeakDb[2], const float inRmsDb[2], int numSamples, double sampleRate) noexcept;
 
-    float offsetDb (int stage) const noexcept { return offsets[stage]; }
-    float share (int stage) const noexcept { return shares[stage]; }
+    float offsetDb (Stage stage) const noexcept { return offsets[stage]; }
+    float share (Stage stage) const noexcept { return shares[stage]; }
     float crestDb() const noexcept { return crest; }
 
 private:

@@ -1,5 +1,6 @@
 #include "dsp/rules/LevelMatch.h"
 
+#include "dsp/math/DynamicsLaws.h"
 #include "dsp/math/LevelMath.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ void LevelMatch::learn (bool bypass, bool deltaListen, float inMomentaryLufs, fl
     if (bypass || deltaListen || inMomentaryLufs <= kSilenceLufs || outMomentaryLufs <= kSilenceLufs)
         return;
     const float coefficient = LevelMath::onePole (kLearnSeconds, sampleRate / std::max (1, numSamples));
-    learnedDb += ((outMomentaryLufs - inMomentaryLufs) - learnedDb) * coefficient;
+    DynamicsLaws::follow (learnedDb, outMomentaryLufs - inMomentaryLufs, coefficient);
 }
 
 float LevelMatch::dryGain (bool bypass, bool levelMatchOn) const noexcept

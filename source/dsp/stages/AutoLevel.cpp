@@ -5,6 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// Loudness is measured in 100 ms blocks, the step of a BS.1770 momentary meter.
+constexpr double kMeasuringBlockSeconds = 0.1;
+// The window's ring holds at least two blocks, so a reading always spans more than the newest one.
+constexpr int kFewestBlocks = 2;
+// The ride rises in 1.8 s and falls in 0.9 s: slow enough to follow phrases rather than notes, and quicker down
+// than up, so a loud passage is caught before a quiet one is lifted.
+constexpr double kRiseSeconds = 1.8;
+constexpr double kFallSeconds = 0.9;
+// The gain reaches the audio through a 25 ms glide, so a step between measuring blocks never clicks.
+constexpr double kGlideSeconds = 0.025;
+} // namespace
+
+static_assert (listsEveryField<AutoLevel::Settings>, "list the new field in fields()");
+
 AutoLevel::AutoLevel()
 {
     configure (Settings{});
@@ -12,14 +28,14 @@ AutoLevel::AutoLevel()
 
 void AutoLevel::prepare (double sampleRate)
 {
-    blockLength = std::max (1, int (std::lround (0.1 * sampleRate)));
-    const int blocks = std::max (2, int (std::lround (double (windowSeconds) / 0.1)));
+    blockLength = std::max (1, int (std::lround (kMeasuringBlockSeconds * sampleRate)));
+    const int blocks = std::max (kFewestBlocks, int (std::lround (double (windowSeconds) / kMeasuringBlockSeconds)));
     blockRing.assign (size_t (blocks), 0.0);
 
     const double blocksPerSecond = sampleRate / blockLength;
-    upCoefficient = LevelMath::onePole (1.8, blocksPerSecond);
-    downCoefficient = LevelMath::onePole (0.9, blocksPerSecond);
-    sampleCoefficient = LevelMath::onePole (0.025, sampleRate);
+    upCoefficient = LevelMath::onePole (kRiseSeconds, blocksPerSecond);
+    downCoefficient = LevelMath::onePole (kFallSeconds, blocksPerSecond);
+    sampleCoefficient = LevelMath::onePole (kGlideSeconds, sampleRate);
 
     kWeighting.prepare (sampleRate);
     reset();
@@ -40,6 +56,8 @@ void AutoLevel::reset() noexcept
 
 void AutoLevel::configure (const Settings& s) noexcept
 {
+    if (! settings.changed (s))
+        return;
     on = s.on;
     target = s.targetLufs;
     range = std::max (0.0f, s.rangeDb);
@@ -75,7 +93,7 @@ void AutoLevel::closeBlock() noexcept
         return;
 
     correction = std::clamp (target - loudness, -range, range);
-    smoothed += (correction - smoothed) * (smoothed > correction ? downCoefficient : upCoefficient);
+    DynamicsLaws::follow (smoothed, correction, upCoefficient, downCoefficient);
     smoothed = std::clamp (smoothed, -range, range);
     targetGain = LevelMath::dbToGainInFloat (smoothed);
 }

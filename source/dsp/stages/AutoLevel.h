@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/filters/KWeighting.h"
+#include "dsp/math/DynamicsLaws.h"
 #include "dsp/meters/LoudnessMeter.h"
+#include "dsp/stages/StageBlock.h"
 
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
         float rangeDb = 0.0f;
         float gateLufs = kGateLufs;
         float windowSeconds = kWindowSeconds; // the ring is sized for it by prepare
+
+        auto fields() const noexcept { return std::tie (on, targetLufs, rangeDb, gateLufs, windowSeconds); }
     };
 
     AutoLevel();
@@ -33,27 +37,11 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
-    // Once per block. While off the gain is unity and the correction 0. A new window acts from the next
-    // prepare.
+    // Once per block; settings equal to the last ones cost nothing. While off the gain is unity and the
+    // correction 0. A new window acts from the next prepare.
     void configure (const Settings& settings) noexcept;
 
-    void processSample (float& left, float& right) noexcept
-    {
-        const auto k = kWeighting.process (left, right);
-        const float kl = k[0], kr = k[1];
-        blockSum += double (kl) * kl + double (kr) * kr;
-        if (++blockCount >= blockLength)
-            closeBlock();
-
-        if (on)
-        {
-            appliedGain += (targetGain - appliedGain) * sampleCoefficient;
-            left *= appliedGain;
-            right *= appliedGain;
-        }
-    }
-
-    // processSample over a block in place, sample by sample.
+    // The block in place: sample by sample while on, the measurement alone while off.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
     {
         if (! on)
@@ -65,20 +53,35 @@ public:
             processSample (left[i], right[i]);
     }
 
-    float appliedGainLinear() const noexcept { return appliedGain; }
     float gainDb() const noexcept;
     bool gateHolding() const noexcept { return gated; }
     float loudnessLufs() const noexcept { return loudness; }
     float correctionDb() const noexcept { return correction; }
     float smoothedDb() const noexcept { return smoothed; }
-    int blockLengthSamples() const noexcept { return blockLength; }
     int numBlocks() const noexcept { return int (blockRing.size()); }
 
 private:
+    void processSample (float& left, float& right) noexcept
+    {
+        const auto k = kWeighting.process (left, right);
+        const float kl = k[0], kr = k[1];
+        blockSum += double (kl) * kl + double (kr) * kr;
+        if (++blockCount >= blockLength)
+            closeBlock();
+
+        if (on)
+        {
+            DynamicsLaws::follow (appliedGain, targetGain, sampleCoefficient);
+            left *= appliedGain;
+            right *= appliedGain;
+        }
+    }
+
     void closeBlock() noexcept;
     // What processBlock does while the ride is off: the measurement alone, so switching on starts settled.
     void measureBlock (const float* left, const float* right, int numSamples) noexcept;
 
+    ConfigureOnChange<Settings> settings;
     bool on = false;
     float target = 0.0f, range = 0.0f, gate = 0.0f;
     float windowSeconds = 0.0f;

@@ -1,8 +1,6 @@
 #include "dsp/stages/Compressor.h"
 
-#include "dsp/stages/DetectorPosition.h"
-#include "dsp/math/SameBits.h"
-#include "dsp/stages/StageBlock.h"
+#include "dsp/math/DynamicsLaws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +12,6 @@ namespace
 constexpr double kRampDb = 10.0;
 // A ratio this close to 1:1 compresses nothing.
 constexpr float kUnityRatioUpTo = 1.0001f;
-// Under 0.05 dB the knee is taken as hard.
-constexpr float kHardKneeBelowDb = 0.05f;
 // "1 PK" to "6 RMS": the RMS weight of the detector's blend grows in equal steps from position 2.
 constexpr int kNumPositions = int (std::size (kCompressorPositions));
 // The side-chain high-pass choices start at 60 Hz; below 30 Hz the filter is off.
@@ -46,34 +42,18 @@ constexpr float kFullyLinkedFrom = 0.9995f;
 // Keeps the bass share finite on silence.
 constexpr float kPeakFloor = 1.0e-6f;
 
-// The LT-INT and ENV law: the release rate slowed by an amount times how much of it the programme calls for.
-float slowedRelease (float rate, float maxSlowdown, float amount, float share) noexcept
-{
-    return rate / (1.0f + maxSlowdown * amount * share);
-}
 } // namespace
 
-// A field added to the settings must join the comparison; the size (with the padding after the bools) is the
-// reminder.
-static_assert (sizeof (Compressor::Settings) == 56, "compare the new field in operator==");
-
-bool Compressor::Settings::operator== (const Settings& o) const noexcept
-{
-    return sameBits (on, o.on) && sameBits (threshold, o.threshold) && sameBits (ratio, o.ratio)
-           && sameBits (knee, o.knee) && sameBits (detectorPosition, o.detectorPosition)
-           && sameBits (attackMs, o.attackMs) && sameBits (releaseMs, o.releaseMs) && sameBits (ltInt, o.ltInt)
-           && sameBits (env, o.env) && sameBits (sideChainHpfHz, o.sideChainHpfHz) && sameBits (fillDb, o.fillDb)
-           && sameBits (autogain, o.autogain) && sameBits (gainDb, o.gainDb) && sameBits (stereoLink, o.stereoLink);
-}
+static_assert (listsEveryField<Compressor::Settings>, "list the new field in fields()");
 
 Compressor::Compressor() = default;
 
 void Compressor::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    configured = false;
+    settings.forget();
     reset();
-    configure (lastSettings);
+    configure (settings.last());
 }
 
 void Compressor::reset()
@@ -89,17 +69,15 @@ void Compressor::reset()
 
 void Compressor::configure (const Settings& s)
 {
-    if (configured && s == lastSettings)
+    if (! settings.changed (s))
         return;
-    configured = true;
-    lastSettings = s;
     const double fs = sampleRate;
 
     d.on = s.on;
     d.threshold = s.threshold;
     d.slope = s.ratio > kUnityRatioUpTo ? 1.0f - 1.0f / s.ratio : 0.0f;
     const float knee = std::clamp (s.knee, 0.0f, kMaxKneeDb);
-    d.knee = knee < kHardKneeBelowDb ? 0.0f : knee;
+    d.knee = knee < DynamicsLaws::kHardKneeBelowDb ? 0.0f : knee;
     d.kneeLow = d.threshold - d.knee / 2.0f;
     d.kneeScale = d.knee > 0.0f ? d.slope / (2.0f * d.knee) : 0.0f;
 
@@ -154,19 +132,8 @@ float Compressor::staticReductionDb (float x) const noexcept
         return 0.0f;
     if (d.knee <= 0.0f)
         return x > d.threshold ? (x - d.threshold) * d.slope : 0.0f;
-    if (x <= d.kneeLow)
-        return 0.0f;
-    if (x >= d.kneeLow + d.knee)
-        return (x - d.threshold) * d.slope;
-    const float u = x - d.kneeLow;
-    return u * u * d.kneeScale;
-}
-
-// Compiled into the detection pass's loop.
-CORVANE_ALWAYS_INLINE void Compressor::followDetector (Detector& det, float peakInput, float meanSquareInput) noexcept
-{
-    LevelMath::follow (det.peak, peakInput, d.peakAttackCoeff, d.peakReleaseCoeff);
-    det.meanSquare += (meanSquareInput - det.meanSquare) * d.rmsCoeff;
+    return DynamicsLaws::softKnee (x, d.kneeLow, d.kneeLow + d.knee, (x - d.threshold) * d.slope,
+                                   DynamicsLaws::kneeBendScaled (x - d.kneeLow, d.kneeScale));
 }
 
 void Compressor::detectorLevels (const float* peaks, float* meanSquaresInLevelsOut, int n) noexcept
@@ -183,7 +150,7 @@ void Compressor::detectorLevels (const float* peaks, float* meanSquaresInLevelsO
 
 void Compressor::staticReductions (const float* __restrict levels, float* __restrict reductions, int n) const noexcept
 {
-    // staticReductionDb's arithmetic, written without branches so that it runs four levels at a time.
+    // staticReductionDb over the piece; the knee's law has no branches, so this runs four levels at a time.
     if (! d.on || d.slope <= 0.0f)
     {
         std::fill (reductions, reductions + n, 0.0f);
@@ -200,10 +167,8 @@ void Compressor::staticReductions (const float* __restrict levels, float* __rest
     for (int i = 0; i < n; ++i)
     {
         const float x = levels[i];
-        const float u = x - kneeLow;
-        const float inKnee = u * u * kneeScale;
-        const float aboveKnee = (x - threshold) * slope;
-        reductions[i] = x <= kneeLow ? 0.0f : x >= kneeHigh ? aboveKnee : inKnee;
+        reductions[i] = DynamicsLaws::softKnee (x, kneeLow, kneeHigh, (x - threshold) * slope,
+                                                DynamicsLaws::kneeBendScaled (x - kneeLow, kneeScale));
     }
 }
 
@@ -250,10 +215,11 @@ void Compressor::detect (const float* __restrict left, const float* __restrict r
             const float lL = float (low[0]), lR = float (low[1]);
             sL -= d.env * lL;
             sR -= d.env * lR;
-            envelope += ((std::abs (lL) + std::abs (lR)) * 0.5f - envelope) * d.envCoeff;
+            DynamicsLaws::follow (envelope, (std::abs (lL) + std::abs (lR)) * 0.5f, d.envCoeff);
         }
 
-        followDetector (linkedNow, std::max (std::abs (sL), std::abs (sR)), (sL * sL + sR * sR) * 0.5f);
+        DynamicsLaws::detectorStep (linkedNow.peak, linkedNow.meanSquare, std::max (std::abs (sL), std::abs (sR)),
+                                    (sL * sL + sR * sR) * 0.5f, d.detector);
         linkedPeak[i] = linkedNow.peak;
         linkedLevel[i] = linkedNow.meanSquare;
         if (d.envOn)
@@ -261,8 +227,10 @@ void Compressor::detect (const float* __restrict left, const float* __restrict r
 
         if (! d.fullyLinked)
         {
-            followDetector (channelNow[0], std::abs (sL), sL * sL);
-            followDetector (channelNow[1], std::abs (sR), sR * sR);
+            DynamicsLaws::detectorStep (channelNow[0].peak, channelNow[0].meanSquare, std::abs (sL), sL * sL,
+                                        d.detector);
+            DynamicsLaws::detectorStep (channelNow[1].peak, channelNow[1].meanSquare, std::abs (sR), sR * sR,
+                                        d.detector);
             channelPeak[0][i] = channelNow[0].peak;
             channelPeak[1][i] = channelNow[1].peak;
             channelLevel[0][i] = channelNow[0].meanSquare;
@@ -294,12 +262,12 @@ void Compressor::slowReleases (int n) noexcept
         float rate = d.releaseRate;
         if (d.ltOn)
         {
-            LevelMath::follow (longTerm, linkedLevel[i], d.ltRiseCoeff, d.ltFallCoeff);
+            DynamicsLaws::follow (longTerm, linkedLevel[i], d.ltRiseCoeff, d.ltFallCoeff);
             const float density = std::clamp ((longTerm - d.threshold) / kLongTermSpanDb, 0.0f, 1.0f);
-            rate = slowedRelease (rate, kMaxLongTermSlowdown, d.ltInt, density);
+            rate = DynamicsLaws::slowedRelease (rate, kMaxLongTermSlowdown, d.ltInt, density);
         }
         if (d.envOn)
-            rate = slowedRelease (rate, kMaxEnvSlowdown, d.env, bassShare[i]);
+            rate = DynamicsLaws::slowedRelease (rate, kMaxEnvSlowdown, d.env, bassShare[i]);
         releaseRate[i] = rate;
     }
     longTermDb = longTerm;
@@ -313,7 +281,7 @@ void Compressor::followReductions (int n) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
-            linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
+            linkedGr = DynamicsLaws::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
             gain[0][i] = d.makeUpDb - linkedGr;
         }
         linked.grDb = linkedGr;
@@ -324,11 +292,11 @@ void Compressor::followReductions (int n) noexcept
     float channelGr[2] = { channel[0].grDb, channel[1].grDb };
     for (int i = 0; i < n; ++i)
     {
-        linkedGr = LevelMath::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
+        linkedGr = DynamicsLaws::rampTowards (linkedGr, linkedTarget[i], d.attackRate, releaseRate[i]);
         float effective[2];
         for (int c = 0; c < 2; ++c)
         {
-            channelGr[c] = LevelMath::rampTowards (channelGr[c], channelTarget[c][i], d.attackRate, releaseRate[i]);
+            channelGr[c] = DynamicsLaws::rampTowards (channelGr[c], channelTarget[c][i], d.attackRate, releaseRate[i]);
             effective[c] = (1.0f - d.link) * channelGr[c] + d.link * linkedGr;
             gain[c][i] = d.makeUpDb - effective[c];
         }

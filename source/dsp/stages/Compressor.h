@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/filters/Biquad.h"
-#include "dsp/stages/DetectorPosition.h"
 #include "dsp/math/LevelMath.h"
+#include "dsp/stages/DetectorPosition.h"
 #include "dsp/stages/StageBlock.h"
 
 // Feed-forward stereo compressor: six-position peak/RMS detector, gain reduction ramping in dB at a
@@ -33,14 +33,16 @@ public:
         float gainDb = 0.0f;
         float stereoLink = 0.0f; // fraction
 
-        // Field by field, bit for bit (SameBits.h).
-        bool operator== (const Settings& other) const noexcept;
-        bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
+        auto fields() const noexcept
+        {
+            return std::tie (on, threshold, ratio, knee, detectorPosition, attackMs, releaseMs, ltInt, env,
+                             sideChainHpfHz, fillDb, autogain, gainDb, stereoLink);
+        }
     };
 
     Compressor();
 
-    // Everything that depends only on the settings, recomputed once per block (the detector's timing included).
+    // Everything that depends only on the settings (the detector's timing included), recomputed when they change.
     struct Derived : DetectorTiming
     {
         bool on = false;
@@ -67,8 +69,6 @@ public:
     void prepare (double sampleRate);
     void reset();
     void configure (const Settings& settings);
-    // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
-    void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
     // A block in place, in pieces of at most kStageBlock samples worked through in passes.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
@@ -93,15 +93,13 @@ private:
     void slowReleases (int n) noexcept;
     void followReductions (int n) noexcept;
     void applyGains (float* __restrict left, float* __restrict right, int n) noexcept;
-    void followDetector (Detector& det, float peakInput, float meanSquareInput) noexcept;
     // Turns a piece's detector readings into its blended level in dB, in place of the mean squares.
     void detectorLevels (const float* peaks, float* meanSquaresInLevelsOut, int n) noexcept;
     // staticReductionDb over a piece's levels.
     void staticReductions (const float* __restrict levels, float* __restrict reductions, int n) const noexcept;
 
     double sampleRate = 48000.0;
-    Settings lastSettings;
-    bool configured = false; // d holds lastSettings at this rate
+    ConfigureOnChange<Settings> settings; // d holds the last settings at this rate
     Derived d;
 
     PreciseStereoBiquad sideChainHpf;

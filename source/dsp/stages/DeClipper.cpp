@@ -4,6 +4,29 @@
 #include <cmath>
 #include <iterator>
 
+namespace
+{
+// Only a sample at half of full scale or more counts as clipped, whatever the threshold asks: quieter flat runs
+// are the music's own. A threshold above full scale would find nothing.
+constexpr float kLowestThreshold = 0.5f;
+constexpr float kHighestThreshold = 1.0f;
+// A lone sample this close to full scale counts as clipped, though no run shows it flat.
+constexpr float kLoneClippedFrom = 0.999f;
+// How flat a clipped run must be, held between a third of a 16-bit step (so a run that a conversion left a hair
+// off flat still counts) and 0.05 of full scale (beyond which any loud passage would look flat).
+constexpr float kFlattestTolerance = 1.0e-5f;
+constexpr float kLoosestTolerance = 0.05f;
+// A repaired peak may rise to twice full scale (+6 dB), no further: the cubic through a steep edge can overshoot.
+constexpr float kHighestRepair = 2.0f;
+
+float clippedFrom (float threshold) noexcept
+{
+    return std::clamp (threshold, kLowestThreshold, kHighestThreshold);
+}
+} // namespace
+
+static_assert (listsEveryField<DeClipper::Settings>, "list the new field in fields()");
+
 DeClipper::DeClipper()
 {
     configure (Settings{});
@@ -25,6 +48,8 @@ void DeClipper::reset()
 
 void DeClipper::configure (const Settings& s)
 {
+    if (! settings.changed (s))
+        return;
     // The forward search and the outer neighbour must stay inside the 128 samples newer than the centre.
     const int forward = std::clamp (s.maxForwardRun, 0, kCentreDelay - 2);
     if (s.threshold != threshold || s.flatTolerance != flatTolerance || forward != maxForwardRun)
@@ -42,7 +67,7 @@ float DeClipper::repair (const float* ring, int centre, float x, RunMemo& memo)
     if (centrePosition >= memo.first && centrePosition <= memo.last && positive == memo.positive)
         return memo.repair ? cubicAt (memo, centrePosition) : x;
 
-    const float thr = std::clamp (threshold, 0.5f, 1.0f);
+    const float thr = clippedFrom (threshold);
     const bool clipped = positive ? x >= thr : x <= -thr;
     if (memo.tooLong && clipped && centrePosition == memo.last + 1 && positive == memo.positive)
     {
@@ -58,7 +83,7 @@ float DeClipper::cubicAt (const RunMemo& m, std::int64_t position)
     const float t2 = t * t, t3 = t2 * t;
     float y = (2.0f * t3 - 3.0f * t2 + 1.0f) * m.a0 + (t3 - 2.0f * t2 + t) * m.m0 + (3.0f * t2 - 2.0f * t3) * m.a1
               + (t3 - t2) * m.m1;
-    y = std::clamp (y, -2.0f, 2.0f);
+    y = std::clamp (y, -kHighestRepair, kHighestRepair);
     // The repair keeps the polarity of the clipped run.
     if ((m.positive && y < 0.0f) || (! m.positive && y > 0.0f))
         y = 0.0f;
@@ -69,7 +94,7 @@ float DeClipper::cubicAt (const RunMemo& m, std::int64_t position)
 float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
 {
     const auto at = [ring, c] (int offset) { return ring[wrap (c + offset)]; };
-    const float thr = std::clamp (threshold, 0.5f, 1.0f);
+    const float thr = clippedFrom (threshold);
     const bool positive = x > 0.0f;
     const auto clipped = [thr, positive] (float v) { return positive ? v >= thr : v <= -thr; };
     const std::int64_t here = centrePosition;
@@ -102,11 +127,11 @@ float DeClipper::search (const float* ring, int c, float x, RunMemo& memo) const
     if (n > maxForwardRun + 1)
         return passRun (here - b, here + f, false);
 
-    const bool single = n == 1 && std::abs (x) >= 0.999f;
+    const bool single = n == 1 && std::abs (x) >= kLoneClippedFrom;
     if (n < 2 && ! single)
         return passRun (here, here, false);
 
-    const float tol = std::clamp (flatTolerance, 1.0e-5f, 0.05f);
+    const float tol = std::clamp (flatTolerance, kFlattestTolerance, kLoosestTolerance);
     bool flat = false;
     for (int i = -b; i < f && ! flat; ++i)
         flat = std::abs (at (i) - at (i + 1)) <= tol;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/stages/StageBlock.h"
+
 #include <cstdint>
 
 // Repairs flat-topped digital clipping: every sample of a clipped run is replaced by its value on a cubic
@@ -20,26 +22,18 @@ public:
         float threshold = 0.0f;     // linear full-scale amplitude that counts as clipped
         float flatTolerance = 0.0f; // how flat a clipped run must be
         int maxForwardRun = 0;      // samples
+
+        auto fields() const noexcept { return std::tie (on, threshold, flatTolerance, maxForwardRun); }
     };
 
     DeClipper();
 
     void prepare (double sampleRate);
     void reset();
+    // Settings equal to the last ones cost nothing.
     void configure (const Settings& settings);
 
-    void processSample (float& left, float& right)
-    {
-        writeIndex = writeIndex + 1 == kRingSize ? 0 : writeIndex + 1;
-        ringL[writeIndex] = left;
-        ringR[writeIndex] = right;
-        ++centrePosition;
-        const int centre = wrap (writeIndex - kCentreDelay);
-        left = outputFor (ringL, centre, runL);
-        right = outputFor (ringR, centre, runR);
-    }
-
-    // processSample over a block in place, sample by sample.
+    // The block in place: sample by sample while on, the delay alone while off.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept
     {
         if (! on)
@@ -52,6 +46,17 @@ public:
     }
 
 private:
+    void processSample (float& left, float& right)
+    {
+        writeIndex = writeIndex + 1 == kRingSize ? 0 : writeIndex + 1;
+        ringL[writeIndex] = left;
+        ringR[writeIndex] = right;
+        ++centrePosition;
+        const int centre = wrap (writeIndex - kCentreDelay);
+        left = outputFor (ringL, centre, runL);
+        right = outputFor (ringR, centre, runR);
+    }
+
     // What is known about the clipped run the centre sample belongs to. Every sample of a run gets the same
     // verdict and lies on the same cubic, so the run is searched once, not once per sample.
     struct RunMemo
@@ -82,6 +87,7 @@ private:
     float search (const float* ring, int centre, float x, RunMemo& memo) const;
     static float cubicAt (const RunMemo& memo, std::int64_t position);
 
+    ConfigureOnChange<Settings> settings;
     bool on = false;
     float threshold = 0.0f;
     float flatTolerance = 0.0f;

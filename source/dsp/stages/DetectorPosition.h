@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/math/DynamicsLaws.h"
 #include "dsp/math/LevelMath.h"
 
 #include <algorithm>
@@ -41,9 +42,7 @@ inline constexpr DetectorPosition kDynamicEqPositions[5] = {
 // moves `rampDb` per attack or release time.
 struct DetectorTiming
 {
-    float rmsCoeff = 0.0f;
-    float peakAttackCoeff = 0.0f;
-    float peakReleaseCoeff = 0.0f;
+    DynamicsLaws::DetectorCoefficients detector;
     float effectiveAttackMs = 0.0f;
     float effectiveReleaseMs = 0.0f;
     float attackRate = 0.0f;  // dB per sample
@@ -53,13 +52,15 @@ struct DetectorTiming
                               double sampleRate) noexcept
     {
         DetectorTiming t;
-        t.rmsCoeff = LevelMath::onePole (position.rmsSeconds, sampleRate);
-        t.peakAttackCoeff = LevelMath::onePole (DetectorPosition::kPeakAttackSeconds, sampleRate);
-        t.peakReleaseCoeff = LevelMath::onePole (DetectorPosition::kPeakReleaseSeconds, sampleRate);
+        t.detector.peakRise = LevelMath::onePole (DetectorPosition::kPeakAttackSeconds, sampleRate);
+        t.detector.peakFall = LevelMath::onePole (DetectorPosition::kPeakReleaseSeconds, sampleRate);
+        t.detector.meanSquare = LevelMath::onePole (position.rmsSeconds, sampleRate);
         t.effectiveAttackMs = std::max (attackMs, position.minAttackMs);
         t.effectiveReleaseMs = std::max (releaseMs, position.minReleaseMs);
-        t.attackRate = LevelMath::rampRate (rampDb, t.effectiveAttackMs, 1.0e-5, sampleRate);
-        t.releaseRate = LevelMath::rampRate (rampDb, t.effectiveReleaseMs, 0.001, sampleRate);
+        t.attackRate =
+            DynamicsLaws::rampRate (rampDb, t.effectiveAttackMs, DynamicsLaws::kShortestAttackSeconds, sampleRate);
+        t.releaseRate =
+            DynamicsLaws::rampRate (rampDb, t.effectiveReleaseMs, DynamicsLaws::kShortestReleaseSeconds, sampleRate);
         return t;
     }
 };

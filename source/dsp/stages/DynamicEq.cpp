@@ -1,8 +1,6 @@
 #include "dsp/stages/DynamicEq.h"
 
-#include "dsp/stages/DetectorPosition.h"
-#include "dsp/math/SameBits.h"
-#include "dsp/stages/StageBlock.h"
+#include "dsp/math/DynamicsLaws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,21 +42,13 @@ float slowLevelShare (float slowDb, float threshold) noexcept
     return std::clamp ((slowDb - threshold + 0.5f * kSlowLevelSpanDb) / kSlowLevelSpanDb, 0.0f, 1.0f);
 }
 
-// Under 0.01 dB the knee is taken as hard.
-constexpr float kHardKneeBelowDb = 0.01f;
-
 // The knee-smoothed one-sided law: 0 below the threshold, the distance above it.
 float softRectify (float x, float knee) noexcept
 {
-    if (knee < kHardKneeBelowDb)
+    if (knee < DynamicsLaws::kHardKneeBelowDb)
         return std::max (x, 0.0f);
     const float half = knee / 2.0f;
-    if (x <= -half)
-        return 0.0f;
-    if (x >= half)
-        return x;
-    const float u = x + half;
-    return u * u / (2.0f * knee);
+    return DynamicsLaws::softKnee (x, -half, half, x, DynamicsLaws::kneeBendDivided (x + half, knee));
 }
 
 // Linear through the threshold, flattened to zero slope at it inside the knee.
@@ -66,7 +56,7 @@ float softLinear (float e, float knee) noexcept
 {
     const float h = knee / 2.0f;
     const float m = std::abs (e);
-    if (knee < kHardKneeBelowDb || m >= h)
+    if (knee < DynamicsLaws::kHardKneeBelowDb || m >= h)
         return e;
     const float curve = 2.0f * e * e / h - m * m * m / (h * h);
     return e < 0.0f ? -curve : curve;
@@ -79,28 +69,16 @@ float DynamicEq::rangeMultiplier (int range) noexcept
     return kMultipliers[std::clamp (range, 0, int (std::size (kMultipliers)) - 1)];
 }
 
-// A field added to the settings must join the comparison; the size (with the padding after the bools) is the
-// reminder.
-static_assert (sizeof (DynamicEq::Settings) == 56, "compare the new field in operator==");
-
-bool DynamicEq::Settings::operator== (const Settings& o) const noexcept
-{
-    return sameBits (on, o.on) && sameBits (frequencyHz, o.frequencyHz) && sameBits (range, o.range)
-           && sameBits (q, o.q) && sameBits (gainDb, o.gainDb) && sameBits (mode, o.mode) && sameBits (tune, o.tune)
-           && sameBits (post, o.post) && sameBits (detectorPosition, o.detectorPosition)
-           && sameBits (threshold, o.threshold) && sameBits (knee, o.knee) && sameBits (attackMs, o.attackMs)
-           && sameBits (releaseMs, o.releaseMs) && sameBits (autoReleaseSeconds, o.autoReleaseSeconds)
-           && sameBits (dbMax, o.dbMax);
-}
+static_assert (listsEveryField<DynamicEq::Settings>, "list the new field in fields()");
 
 DynamicEq::DynamicEq() = default;
 
 void DynamicEq::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    configured = false;
+    settings.forget();
     reset();
-    configure (lastSettings);
+    configure (settings.last());
 }
 
 void DynamicEq::reset()
@@ -115,10 +93,8 @@ void DynamicEq::reset()
 
 void DynamicEq::configure (const Settings& s)
 {
-    if (configured && s == lastSettings)
+    if (! settings.changed (s))
         return;
-    configured = true;
-    lastSettings = s;
     const double fs = sampleRate;
 
     d.on = s.on;
@@ -217,8 +193,7 @@ bool DynamicEq::detect (const float* __restrict left, const float* __restrict ri
     for (int i = 0; i < n; ++i)
     {
         const float a = std::abs (sourceLeft[i]), b = std::abs (sourceRight[i]);
-        LevelMath::follow (peakNow, std::max (a, b), d.peakAttackCoeff, d.peakReleaseCoeff);
-        meanSquareNow += ((a * a + b * b) * 0.5f - meanSquareNow) * d.rmsCoeff;
+        DynamicsLaws::detectorStep (peakNow, meanSquareNow, std::max (a, b), (a * a + b * b) * 0.5f, d.detector);
         peakLevel[i] = peakNow;
         rmsLevel[i] = meanSquareNow;
     }
@@ -239,7 +214,7 @@ void DynamicEq::followGain (bool followsLevel, int n) noexcept
     float slow = slowDb, target = targetDb, gain = gainDb;
     for (int i = 0; i < n; ++i)
     {
-        LevelMath::follow (slow, rmsLevel[i], d.slowRiseCoeff, d.slowFallCoeff);
+        DynamicsLaws::follow (slow, rmsLevel[i], d.slowRiseCoeff, d.slowFallCoeff);
         if (d.tune)
             continue;
         if (d.mode == manual)
@@ -250,7 +225,8 @@ void DynamicEq::followGain (bool followsLevel, int n) noexcept
         // Moving away from 0 dB is the attack, for boosts and cuts alike.
         float rate = d.releaseRate;
         if (d.autoReleaseOn)
-            rate /= 1.0f + kMaxAutoReleaseSlowdown * slowLevelShare (slow, d.threshold);
+            rate =
+                DynamicsLaws::slowedRelease (rate, kMaxAutoReleaseSlowdown, 1.0f, slowLevelShare (slow, d.threshold));
         if (std::abs (target) > std::abs (gain))
             rate = d.attackRate;
         gain += std::clamp (target - gain, -rate, rate);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/filters/Biquad.h"
-#include "dsp/stages/DetectorPosition.h"
 #include "dsp/math/LevelMath.h"
+#include "dsp/stages/DetectorPosition.h"
 #include "dsp/stages/StageBlock.h"
 
 // One band of dynamic equalisation: a constant-peak band-pass whose scaled copy is added to the signal,
@@ -45,12 +45,14 @@ public:
         float autoReleaseSeconds = 0.0f; // off up to kAutoReleaseOffUpToSeconds
         float dbMax = 0.0f;
 
-        // Field by field, bit for bit (SameBits.h).
-        bool operator== (const Settings& other) const noexcept;
-        bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
+        auto fields() const noexcept
+        {
+            return std::tie (on, frequencyHz, range, q, gainDb, mode, tune, post, detectorPosition, threshold, knee,
+                             attackMs, releaseMs, autoReleaseSeconds, dbMax);
+        }
     };
 
-    // Everything that depends only on the settings, recomputed once per block.
+    // Everything that depends only on the settings, recomputed when they change.
     struct Derived : DetectorTiming
     {
         bool on = false;
@@ -76,8 +78,6 @@ public:
     void prepare (double sampleRate);
     void reset();
     void configure (const Settings& settings);
-    // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
-    void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
     // A block in place, in pieces of at most kStageBlock samples worked through in passes.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
@@ -98,8 +98,7 @@ private:
     float detectorLevelDb (float peakDb, float rmsDb, float slowLevelDb) const noexcept;
 
     double sampleRate = 48000.0;
-    Settings lastSettings;
-    bool configured = false; // d and the band's coefficients hold lastSettings at this rate
+    ConfigureOnChange<Settings> settings; // d and the band's coefficients hold the last settings at this rate
     Derived d;
 
     PreciseStereoBiquad band;

@@ -84,7 +84,7 @@ void render (const Case& c, const juce::AudioBuffer<float>& programme, juce::Aud
 {
     out.makeCopyOf (programme, true);
     DynamicsEngine engine;
-    engine.prepareToPlay (kRate, c.block);
+    engine.prepareToPlay (kRate);
     // As in the plug-in's audio callback.
     juce::ScopedNoDenormals noDenormals;
     countedProcessing (engine, c.settings, out.getWritePointer (0), out.getWritePointer (1), out.getNumSamples(),

@@ -1,14 +1,20 @@
 #include "dsp/stages/limiter/Limiter.h"
 
+#include "dsp/math/DynamicsLaws.h"
 #include "dsp/math/LevelMath.h"
-#include "dsp/math/SameBits.h"
-#include "dsp/stages/StageBlock.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+// The look-ahead is 2 ms: time for the attack to ramp down ahead of any transient, with the latency kept small.
+// At least 8 samples, so even the lowest rates leave the reduction a few samples to ramp.
+constexpr double kLookAheadSeconds = 0.002;
+constexpr int kShortestLookAhead = 8;
+
+// The safety clip's reading keeps its largest depth and falls by this per sample (to a tenth in about 0.1 s at
+// 48 kHz), so a single bent sample stays visible on the meter.
 constexpr float kSafetyClipDecay = 0.9995f;
 // The safety clip's soft knee starts 0.04 dB under the ceiling, so only true overs are bent.
 constexpr float kSafetyClipKnee = 0.995f;
@@ -17,6 +23,9 @@ constexpr float kSafetyClipKnee = 0.995f;
 const float kSafetyClipKneeDb = LevelMath::amplitudeToDb (kSafetyClipKnee);
 // Attack and release are times per 10 dB of reduction.
 constexpr double kRampDb = 10.0;
+// Far below the quietest step of 24-bit audio: an amplitude this small is silence to the clip, and a knee
+// this close to the ceiling leaves nothing to bend.
+constexpr float kNegligibleAmplitude = 1.0e-9f;
 
 // LF-Attack moves the split from 25 Hz (the sub-bass alone) to 120 Hz (the whole kick and bass line).
 constexpr double kCrossoverHz = 25.0;
@@ -41,25 +50,9 @@ constexpr float kWeightPerDepthStep = 0.5f;
 // At full amount and weight the release runs 9 times slower.
 constexpr float kMaxReleaseSlowdown = 8.0f;
 
-// The dynamic release law: the release rate slowed by the amount and the programme's weight (density and depth).
-float slowedRelease (float rate, float amount, float weight) noexcept
-{
-    return rate / (1.0f + kMaxReleaseSlowdown * amount * weight);
-}
 } // namespace
 
-// A field added to the settings must join the comparison; the size (with the padding after the bools) is the
-// reminder.
-static_assert (sizeof (Limiter::Settings) == 44, "compare the new field in operator==");
-
-bool Limiter::Settings::operator== (const Settings& o) const noexcept
-{
-    return sameBits (on, o.on) && sameBits (threshold, o.threshold) && sameBits (vernier, o.vernier)
-           && sameBits (ceiling, o.ceiling) && sameBits (attackMs, o.attackMs) && sameBits (lfAttack, o.lfAttack)
-           && sameBits (releaseMs, o.releaseMs) && sameBits (dynRelease, o.dynRelease)
-           && sameBits (outputDb, o.outputDb) && sameBits (truePeakMode, o.truePeakMode)
-           && sameBits (safeClip, o.safeClip);
-}
+static_assert (listsEveryField<Limiter::Settings>, "list the new field in fields()");
 
 Limiter::Limiter()
 {
@@ -69,7 +62,7 @@ Limiter::Limiter()
 
 int Limiter::lookAheadSamplesFor (double fs) noexcept
 {
-    return std::max (8, (int) std::lround (0.002 * fs));
+    return std::max (kShortestLookAhead, (int) std::lround (kLookAheadSeconds * fs));
 }
 
 void Limiter::prepare (double fs)
@@ -80,7 +73,7 @@ void Limiter::prepare (double fs)
     window.prepare (lookAhead + 1);
     guard.prepare (fs);
     crossoverHz = 0.0; // the split is designed for the rate, so the next configure rebuilds it
-    configured = false;
+    settings.forget();
     reset();
 }
 
@@ -102,10 +95,8 @@ void Limiter::reset() noexcept
 
 void Limiter::configure (const Settings& s) noexcept
 {
-    if (configured && s == lastSettings)
+    if (! settings.changed (s))
         return;
-    configured = true;
-    lastSettings = s;
     const double fs = sampleRate;
     on = s.on;
     safeClip = s.safeClip;
@@ -115,8 +106,8 @@ void Limiter::configure (const Settings& s) noexcept
     kneeGain = kSafetyClipKnee * ceilingGain;
     outputGain = LevelMath::settingDbToGain (s.outputDb);
 
-    attackRate = LevelMath::rampRate (kRampDb, s.attackMs, 2e-5, fs);
-    releaseRate = LevelMath::rampRate (kRampDb, s.releaseMs, 0.001, fs);
+    attackRate = DynamicsLaws::rampRate (kRampDb, s.attackMs, DynamicsLaws::kShortestAttackSeconds, fs);
+    releaseRate = DynamicsLaws::rampRate (kRampDb, s.releaseMs, DynamicsLaws::kShortestReleaseSeconds, fs);
 
     lfSplitOn = s.lfAttack > LevelMath::kAmountOffBelow;
     if (lfSplitOn)
@@ -130,7 +121,7 @@ void Limiter::configure (const Settings& s) noexcept
 
     dynReleaseOn = s.dynRelease > LevelMath::kAmountOffBelow;
     dynRelease = s.dynRelease;
-    denseReleaseRate = slowedRelease (releaseRate, dynRelease, 1.0f); // the slowest, at full weight
+    denseReleaseRate = DynamicsLaws::slowedRelease (releaseRate, kMaxReleaseSlowdown, dynRelease, 1.0f); // full weight
     slowRiseCoefficient = LevelMath::onePole (kSlowLevelRiseSeconds, fs);
     slowFallCoefficient =
         LevelMath::onePole (kSlowLevelFallSeconds + kSlowLevelFallSecondsPerAmount * s.dynRelease, fs);
@@ -169,9 +160,31 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
 {
     // The running state is copied into locals for each pass and back after it: the scratch arrays are members
     // too, so the compiler would otherwise store every state variable on every sample.
+    detect (left, right, n);
+    measureNeeds (n);
+    followReductions (n);
+    delay.exchangeBlock (left, right, n);
+    if (! on)
+    {
+        publishedGrDb = 0.0f;
+        return;
+    }
+    linearGains (n);
+    applyGains (left, right, 0, n, split);
+    if (guardOn)
+        guardCeiling (left, right, n);
+    else if (safeClip)
+        clipAtCeiling (left, right, n);
+    else
+        for (int i = 0; i < n; ++i)
+            safetyClipReadingDb *= kSafetyClipDecay;
+    publishedGrDb = grDb;
+}
 
-    // Detection reads nothing but the input, so it runs over the piece first: the peak each sample needs
-    // reduced, measured on the waveform the gain will be applied to, then its level in dB.
+// Detection reads nothing but the input, so it runs over the piece first: the peak each sample needs reduced,
+// measured on the waveform the gain will be applied to, then its level in dB.
+void Limiter::detect (const float* __restrict left, const float* __restrict right, int n) noexcept
+{
     auto allPass = detectorAllPass;
     for (int i = 0; i < n; ++i)
     {
@@ -186,78 +199,78 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     }
     detectorAllPass = allPass;
     LevelMath::amplitudesToDb (levelDb, levelDb, n);
+}
 
+void Limiter::measureNeeds (int n) noexcept
+{
     float slowLevel = slowLevelDb;
     for (int i = 0; i < n; ++i)
         measureNeed (i, slowLevel);
     slowLevelDb = slowLevel;
+}
 
+void Limiter::followReductions (int n) noexcept
+{
     float wide = grDb, low = grLfDb;
     for (int i = 0; i < n; ++i)
         followReduction (i, wide, low);
     grDb = wide;
     grLfDb = low;
+}
 
-    delay.exchangeBlock (left, right, n);
-    if (! on)
-    {
-        publishedGrDb = 0.0f;
-        return;
-    }
-
+// The piece's gains from dB to linear. The guard also needs the gains after the piece, predicted from what the
+// window already holds and the reduction as it stands; they follow the piece's in the scratch.
+void Limiter::linearGains (int n) noexcept
+{
+    int total = n;
     if (guardOn)
     {
-        // The guard also needs the reduction after the piece, predicted from what the window already holds.
         float wideAhead = grDb, lowAhead = grLfDb;
         const int ahead = guard.samplesAhead();
         window.knownMaxima (windowMaxDb + n, ahead, 0.0f);
         std::fill (density + n, density + n + ahead, density[n - 1]);
         for (int i = n; i < n + ahead; ++i)
             followReduction (i, wideAhead, lowAhead);
-        n += ahead;
+        total += ahead;
     }
-    LevelMath::dbToGains (wideGain, wideGain, n);
+    LevelMath::dbToGains (wideGain, wideGain, total);
     if (lfSplitOn)
-        LevelMath::dbToGains (lowGain, lowGain, n);
-    if (guardOn)
-        n -= guard.samplesAhead();
+        LevelMath::dbToGains (lowGain, lowGain, total);
+}
 
-    applyGains (left, right, 0, n, split);
+// The true-peak guard dips what would pass the ceiling between the samples; the safety clip bends what is left
+// over it on the samples.
+void Limiter::guardCeiling (float* __restrict left, float* __restrict right, int n) noexcept
+{
     float clipReading = safetyClipReadingDb;
-    if (guardOn)
+    predictOutput (n, aheadL, aheadR);
+    guard.process (left, right, n, aheadL, aheadR, guardDipDb);
+    for (int i = 0; i < n; ++i)
     {
-        predictOutput (n, aheadL, aheadR);
-        guard.process (left, right, n, aheadL, aheadR, guardDipDb);
-        for (int i = 0; i < n; ++i)
+        // A dipped sample already lies under the ceiling with the reconstruction around it; the clip would only
+        // bend it further.
+        const float dipDb = guardDipDb[i];
+        if (dipDb > 0.0f)
         {
-            // A dipped sample already lies under the ceiling with the reconstruction around it; the clip would
-            // only bend it further.
-            const float dipDb = guardDipDb[i];
-            if (dipDb > 0.0f)
-            {
-                left[i] = std::clamp (left[i], -ceilingGain, ceilingGain);
-                right[i] = std::clamp (right[i], -ceilingGain, ceilingGain);
-                clipReading = std::max (dipDb, kSafetyClipDecay * clipReading);
-            }
-            else
-            {
-                applySafetyClip (left[i], right[i], clipReading);
-            }
+            left[i] = std::clamp (left[i], -ceilingGain, ceilingGain);
+            right[i] = std::clamp (right[i], -ceilingGain, ceilingGain);
+            clipReading = std::max (dipDb, kSafetyClipDecay * clipReading);
         }
-        guard.remember (left, right, n);
-    }
-    else if (safeClip)
-    {
-        for (int i = 0; i < n; ++i)
+        else
+        {
             applySafetyClip (left[i], right[i], clipReading);
+        }
     }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            clipReading *= kSafetyClipDecay;
-    }
+    guard.remember (left, right, n);
     safetyClipReadingDb = clipReading;
-    publishedGrDb = grDb;
+}
+
+void Limiter::clipAtCeiling (float* __restrict left, float* __restrict right, int n) noexcept
+{
+    float clipReading = safetyClipReadingDb;
+    for (int i = 0; i < n; ++i)
+        applySafetyClip (left[i], right[i], clipReading);
+    safetyClipReadingDb = clipReading;
 }
 
 // The wide and the bass band's gains of samples [first, end) of the scratch, and the output trim, on the delayed
@@ -311,7 +324,7 @@ CORVANE_ALWAYS_INLINE void Limiter::measureNeed (int i, float& slowLevel) noexce
     windowMaxDb[i] = window.push (needDb);
     if (dynReleaseOn)
     {
-        slowLevel += (level - slowLevel) * (level > slowLevel ? slowRiseCoefficient : slowFallCoefficient);
+        DynamicsLaws::follow (slowLevel, level, slowRiseCoefficient, slowFallCoefficient);
         density[i] = std::clamp ((slowLevel - thresholdDb) * (1.0f / kDensitySpanDb), 0.0f, 1.0f);
     }
 }
@@ -334,12 +347,15 @@ CORVANE_ALWAYS_INLINE void Limiter::followReduction (int i, float& wide, float& 
         {
             const float depth = std::clamp (wide * (1.0f / kDepthStepDb), 0.0f, kMaxDepthSteps);
             const float weight = std::clamp ((1.0f + kWeightPerDepthStep * depth) * dense, 0.0f, 1.0f);
-            release = slowedRelease (release, dynRelease, weight);
+            release = DynamicsLaws::slowedRelease (release, kMaxReleaseSlowdown, dynRelease, weight);
         }
     }
 
-    wide = LevelMath::rampTowards (wide, windowMaxDb[i], attackRate, release);
-    low = lfSplitOn ? low + (wide - low) * lfCoefficient : wide;
+    wide = DynamicsLaws::rampTowards (wide, windowMaxDb[i], attackRate, release);
+    if (lfSplitOn)
+        DynamicsLaws::follow (low, wide, lfCoefficient);
+    else
+        low = wide;
     wideGain[i] = -wide;
     lowGain[i] = -low;
 }
@@ -352,14 +368,14 @@ CORVANE_ALWAYS_INLINE void Limiter::applySafetyClip (float& left, float& right, 
     const float c = ceilingGain;
     const float k = kneeGain;
     float h = a;
-    if (a > k && k + 1.0e-9f < c)
+    if (a > k && k + kNegligibleAmplitude < c)
     {
         // y / (1 + y), written so that a y overflowing to infinity still gives 1 rather than NaN.
         const float y = (a - k) / (c - k);
         h = k + (c - k) * (1.0f - 1.0f / (1.0f + y));
     }
 
-    if (a > 1.0e-9f && a > h)
+    if (a > kNegligibleAmplitude && a > h)
     {
         // h < c, but the rounding of h / a can still lift the louder channel one step past the ceiling.
         const float scale = h / a;

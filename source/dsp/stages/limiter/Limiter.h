@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/filters/Biquad.h"
-#include "dsp/math/LevelMath.h"
-#include "dsp/stages/limiter/SlidingMaximum.h"
-#include "dsp/stages/StageBlock.h"
 #include "dsp/filters/StereoDelayLine.h"
+#include "dsp/math/LevelMath.h"
+#include "dsp/stages/StageBlock.h"
+#include "dsp/stages/limiter/SlidingMaximum.h"
 #include "dsp/stages/limiter/TruePeakGuard.h"
 #include "dsp/stages/limiter/TruePeakInterpolator.h"
 
@@ -33,9 +33,11 @@ public:
         int truePeakMode = 0;    // 0 OFF, 1 2x, 2 4x
         bool safeClip = false;
 
-        // Field by field, bit for bit (SameBits.h).
-        bool operator== (const Settings& other) const noexcept;
-        bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
+        auto fields() const noexcept
+        {
+            return std::tie (on, threshold, vernier, ceiling, attackMs, lfAttack, releaseMs, dynRelease, outputDb,
+                             truePeakMode, safeClip);
+        }
     };
 
     Limiter();
@@ -49,8 +51,6 @@ public:
     // Settings equal to the last ones cost nothing.
     void configure (const Settings& settings) noexcept;
 
-    // One sample; the chain runs blocks (processBlock) and this is the same for a block of one.
-    void processSample (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
     // A block in place, in pieces of at most kStageBlock samples worked through in passes.
     void processBlock (float* __restrict left, float* __restrict right, int numSamples) noexcept;
 
@@ -61,8 +61,15 @@ public:
     float safetyClipDb() const noexcept { return safetyClipReadingDb; }
 
 private:
-    // At most kStageBlock samples: detection, the reduction, the gains, then the true-peak guard and the clip.
+    // At most kStageBlock samples, in passes: detection, the need for reduction, the reduction, the gains, then
+    // the true-peak guard and the clip.
     void processPiece (float* __restrict left, float* __restrict right, int n) noexcept;
+    void detect (const float* __restrict left, const float* __restrict right, int n) noexcept;
+    void measureNeeds (int n) noexcept;
+    void followReductions (int n) noexcept;
+    void linearGains (int n) noexcept;
+    void guardCeiling (float* __restrict left, float* __restrict right, int n) noexcept;
+    void clipAtCeiling (float* __restrict left, float* __restrict right, int n) noexcept;
     // The passes' steps for sample i of the piece, on running state held in the caller's locals.
     void measureNeed (int i, float& slowLevel) noexcept;
     void followReduction (int i, float& wide, float& low) noexcept;
@@ -77,8 +84,7 @@ private:
 
     double sampleRate = 48000.0;
     int lookAhead = 96;
-    Settings lastSettings;
-    bool configured = false; // the configuration below holds lastSettings at this rate
+    ConfigureOnChange<Settings> settings; // the configuration below holds the last settings at this rate
 
     // Configuration and what follows from it.
     bool on = true;

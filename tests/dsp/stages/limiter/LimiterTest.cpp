@@ -25,7 +25,7 @@ Run run (Limiter& limiter, const std::vector<float>& left, const std::vector<flo
     Run r{ left, right, std::vector<float> (left.size()), std::vector<float> (left.size()) };
     for (size_t i = 0; i < left.size(); ++i)
     {
-        limiter.processSample (r.left[i], r.right[i]);
+        dsptest::processOneSample (limiter, r.left[i], r.right[i]);
         r.grDb[i] = limiter.limGrDb();
         r.clipDb[i] = limiter.safetyClipDb();
     }
@@ -183,7 +183,7 @@ TEST (Limiter, configuringEveryBlockChangesNothing)
             {
                 if (i % 64 == 0)
                     perBlock.configure (s);
-                perBlock.processSample (left[i], right[i]);
+                dsptest::processOneSample (perBlock, left[i], right[i]);
             }
             ASSERT_EQ (std::memcmp (left.data(), expected.left.data(), left.size() * sizeof (float)), 0)
                 << lfAttack << " " << mode;

@@ -59,7 +59,7 @@ void runSynthetic (AutoHandoff& handoff, SyntheticStages& stages, int blockSize,
             in.limGrDb = 0.0f;
         handoff.update (in);
         for (int k = 0; k < 3; ++k)
-            stages.offset[k] = handoff.offsetDb (k);
+            stages.offset[k] = handoff.offsetDb (AutoHandoff::Stage (k));
         handoff.updateCrest (peak, rms, blockSize, kFs);
     }
 }
@@ -78,9 +78,9 @@ TEST (AutoHandoff, sharesFollowTheCrestFactor)
         AutoHandoff handoff;
         settleCrest (handoff, c.crest);
         handoff.update (demandOf (0.0f)); // the shares follow even when nothing is demanded
-        EXPECT_NEAR (handoff.share (0), c.eq, 1e-4) << c.crest;
-        EXPECT_NEAR (handoff.share (1), c.comp, 1e-4) << c.crest;
-        EXPECT_NEAR (handoff.share (2), c.lim, 1e-4) << c.crest;
+        EXPECT_NEAR (handoff.share (AutoHandoff::dynamicEq), c.eq, 1e-4) << c.crest;
+        EXPECT_NEAR (handoff.share (AutoHandoff::compressor), c.comp, 1e-4) << c.crest;
+        EXPECT_NEAR (handoff.share (AutoHandoff::limiter), c.lim, 1e-4) << c.crest;
     }
 }
 
@@ -89,7 +89,8 @@ TEST (AutoHandoff, smallDemandMovesNothing)
     AutoHandoff handoff;
     for (int i = 0; i < 100; ++i)
         handoff.update (demandOf (3.0f));
-    const float moved[3] = { handoff.offsetDb (0), handoff.offsetDb (1), handoff.offsetDb (2) };
+    const float moved[3] = { handoff.offsetDb (AutoHandoff::dynamicEq), handoff.offsetDb (AutoHandoff::compressor),
+                             handoff.offsetDb (AutoHandoff::limiter) };
     ASSERT_NE (moved[0], 0.0f);
 
     for (float demand : { 0.0f, 0.3f, 0.49f })
@@ -98,7 +99,7 @@ TEST (AutoHandoff, smallDemandMovesNothing)
         EXPECT_FALSE (handoff.update (demandOf (0.0f, demand)));
     }
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (handoff.offsetDb (k), moved[k]);
+        EXPECT_EQ (handoff.offsetDb (AutoHandoff::Stage (k)), moved[k]);
 }
 
 TEST (AutoHandoff, offsetsStartFromZeroAfterTheSwitchToggles)
@@ -106,17 +107,18 @@ TEST (AutoHandoff, offsetsStartFromZeroAfterTheSwitchToggles)
     AutoHandoff handoff;
     for (int i = 0; i < 100; ++i)
         handoff.update (demandOf (6.0f));
-    ASSERT_LT (handoff.offsetDb (2), -0.5f);
+    ASSERT_LT (handoff.offsetDb (AutoHandoff::limiter), -0.5f);
 
     auto off = demandOf (6.0f);
     off.on = false;
     EXPECT_FALSE (handoff.update (off));
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (handoff.offsetDb (k), 0.0f);
+        EXPECT_EQ (handoff.offsetDb (AutoHandoff::Stage (k)), 0.0f);
 
     // Back on: one block's step from zero, no memory of the earlier offsets.
     handoff.update (demandOf (6.0f));
-    EXPECT_NEAR (handoff.offsetDb (2), -6.0f * handoff.share (2) * 0.5f * 512.0f / 48000.0f, 1e-5);
+    EXPECT_NEAR (handoff.offsetDb (AutoHandoff::limiter),
+                 -6.0f * handoff.share (AutoHandoff::limiter) * 0.5f * 512.0f / 48000.0f, 1e-5);
 }
 
 TEST (AutoHandoff, reachesTheSameOffsetsAtEveryBlockSize)
@@ -133,7 +135,8 @@ TEST (AutoHandoff, reachesTheSameOffsetsAtEveryBlockSize)
         SyntheticStages stages;
         runSynthetic (handoff, stages, blockSize, 30.0);
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR (handoff.offsetDb (k), expected[k], 0.1) << "block " << blockSize << " stage " << k;
+            EXPECT_NEAR (handoff.offsetDb (AutoHandoff::Stage (k)), expected[k], 0.1)
+                << "block " << blockSize << " stage " << k;
     }
 }
 
@@ -142,16 +145,16 @@ TEST (AutoHandoff, aSwitchedOffStageKeepsOffsetZero)
     AutoHandoff handoff;
     SyntheticStages stages;
     runSynthetic (handoff, stages, 512, 5.0, false);
-    EXPECT_EQ (handoff.offsetDb (2), 0.0f);
-    EXPECT_LT (handoff.offsetDb (1), -0.5f); // the others still take up the demand
+    EXPECT_EQ (handoff.offsetDb (AutoHandoff::limiter), 0.0f);
+    EXPECT_LT (handoff.offsetDb (AutoHandoff::compressor), -0.5f); // the others still take up the demand
 
     // An offset built while the stage was on is dropped the block it is switched off.
     runSynthetic (handoff, stages, 512, 5.0, true);
-    ASSERT_LT (handoff.offsetDb (2), -0.5f);
+    ASSERT_LT (handoff.offsetDb (AutoHandoff::limiter), -0.5f);
     auto in = demandOf (0.0f);
     in.stageOn[2] = false;
     EXPECT_TRUE (handoff.update (in));
-    EXPECT_EQ (handoff.offsetDb (2), 0.0f);
+    EXPECT_EQ (handoff.offsetDb (AutoHandoff::limiter), 0.0f);
 }
 
 TEST (LevelMatch, learnsTheOutputMinusInputDifference)

@@ -25,7 +25,7 @@ std::vector<float> run (const std::vector<float>& in, bool on = true)
     for (size_t i = 0; i < in.size() + kDelay; ++i)
     {
         float l = i < in.size() ? in[i] : 0.0f, r = -l;
-        d.processSample (l, r);
+        dsptest::processOneSample (d, l, r);
         EXPECT_EQ (r, -l) << "negative clipping is the mirror image, sample " << i;
         if (i >= (size_t) kDelay)
             out[i - kDelay] = l;
@@ -161,7 +161,7 @@ TEST (DeClipper, OffIsAPure128SampleDelay)
     for (size_t i = 0; i < in.size(); ++i)
     {
         float l = in[i], r = 0.5f * in[i];
-        d.processSample (l, r);
+        dsptest::processOneSample (d, l, r);
         const float expected = i >= (size_t) kDelay ? in[i - kDelay] : 0.0f;
         ASSERT_EQ (l, expected) << i;
         ASSERT_EQ (r, 0.5f * expected) << i;

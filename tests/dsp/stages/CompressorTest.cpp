@@ -66,7 +66,7 @@ std::vector<float> reductionTrace (Compressor& c, float level, int samples)
     for (int i = 0; i < samples; ++i)
     {
         float l = level, r = level;
-        c.processSample (l, r);
+        dsptest::processOneSample (c, l, r);
         grDb.push_back (c.compGrDb());
     }
     return grDb;
@@ -180,7 +180,7 @@ TEST (Compressor, stepResponseRisesOneDbPerMillisecond)
     for (int i = 0; i < int (0.015 * kFs); ++i)
     {
         float l = 1.0f, r = 1.0f;
-        c.processSample (l, r);
+        dsptest::processOneSample (c, l, r);
         grDb.push_back (c.compGrDb());
     }
     struct Case
@@ -319,7 +319,7 @@ TEST (Compressor, fillOffIsExactlyUnity)
     for (const float x : noise (4800, 3))
     {
         float l = x, r = -x;
-        c.processSample (l, r);
+        dsptest::processOneSample (c, l, r);
         ASSERT_EQ (l, x);
         ASSERT_EQ (r, -x);
     }
@@ -357,7 +357,7 @@ TEST (Compressor, envRemovesBassFromTheDetector)
         {
             const float x = float (std::sin (2.0 * M_PI * 30.0 * i / kFs));
             float l = x, r = x;
-            c.processSample (l, r);
+            dsptest::processOneSample (c, l, r);
             if (i > int (kFs / 2))
                 peakGr = std::max (peakGr, c.compGrDb());
         }
@@ -486,7 +486,7 @@ TEST (Compressor, offPassesSamplesBitForBit)
     for (const float x : in) // build up some reduction first
     {
         float l = x, r = x * 0.5f;
-        c.processSample (l, r);
+        dsptest::processOneSample (c, l, r);
     }
     ASSERT_GT (c.compGrDb(), 1.0f);
 
@@ -495,7 +495,7 @@ TEST (Compressor, offPassesSamplesBitForBit)
     for (size_t i = 0; i < in.size(); ++i)
     {
         float l = in[i], r = in[in.size() - 1 - i];
-        c.processSample (l, r);
+        dsptest::processOneSample (c, l, r);
         ASSERT_EQ (std::memcmp (&l, &in[i], sizeof (float)), 0);
         ASSERT_EQ (std::memcmp (&r, &in[in.size() - 1 - i], sizeof (float)), 0);
     }

@@ -1,4 +1,5 @@
 #include "dsp/StageSettings.h"
+#include "support/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ struct Ride
         for (int i = 0; i < 25 * kBlock; ++i)
         {
             float l = float (0.1 * std::sin (6.283185307179586 * 1000.0 * i / kFs)), r = l;
-            probe.processSample (l, r);
+            dsptest::processOneSample (probe, l, r);
         }
         amplitude = 0.1 * std::pow (10.0, (lufs - probe.loudnessLufs()) / 20.0);
     }
@@ -56,7 +57,7 @@ struct Ride
         {
             const float x = float (amplitude * std::sin (6.283185307179586 * 1000.0 * double (n) / kFs));
             float l = x, r = x;
-            autoLevel.processSample (l, r);
+            dsptest::processOneSample (autoLevel, l, r);
             if (std::abs (x) > 1e-3 * amplitude)
                 ratio = double (l) / x;
         }

@@ -60,7 +60,7 @@ double sineGainDb (DynamicEq& eq, double hz)
     {
         const double phase = 2.0 * kPi * hz * i / kFs;
         float l = float (0.1 * std::sin (phase)), r = l;
-        eq.processSample (l, r);
+        dsptest::processOneSample (eq, l, r);
         if (i >= settle)
             acc += double (l) * std::polar (1.0, -phase);
     }
@@ -153,7 +153,7 @@ TEST (DynamicEq, positionsBlendPeakAndRms)
         for (int i = 0; i < int (5.0 * kFs); ++i)
         {
             float l = 1.0f, r = 0.0f;
-            eq.processSample (l, r);
+            dsptest::processOneSample (eq, l, r);
         }
         EXPECT_NEAR (eq.deqGainDb(), -(tc.blend * rmsDb + 6.0f), 0.01f) << "position " << tc.crest;
     }
@@ -203,7 +203,7 @@ TEST (DynamicEq, tuneOutputsTheBandAlone)
             for (size_t i = 0; i < in.size(); ++i)
             {
                 float l = in[i], r = -0.5f * in[i];
-                eq.processSample (l, r);
+                dsptest::processOneSample (eq, l, r);
                 // The band works in double, the reference in float: they agree to float rounding at 1 kHz.
                 ASSERT_NEAR (l, refL.process (in[i]), 1.0e-5f) << "mode " << mode << " post " << post;
                 ASSERT_NEAR (r, refR.process (-0.5f * in[i]), 1.0e-5f) << "mode " << mode << " post " << post;
@@ -238,7 +238,7 @@ TEST (DynamicEq, attackRaisedToPositionMinimum)
         for (int i = 0; i < 4; ++i)
         {
             float l = 0.0f, r = 0.0f;
-            eq.processSample (l, r);
+            dsptest::processOneSample (eq, l, r);
         }
         EXPECT_NEAR (eq.deqGainDb(), 4.0f * tc.expectedRate, 1.0e-4f) << "position " << tc.crest;
     }
@@ -324,7 +324,7 @@ TEST (DynamicEq, offPassesSamplesBitForBit)
     for (const float x : in) // move the gain away from 0 dB first
     {
         float l = x, r = x;
-        eq.processSample (l, r);
+        dsptest::processOneSample (eq, l, r);
     }
     ASSERT_GT (eq.deqGainDb(), 8.0f);
 
@@ -333,7 +333,7 @@ TEST (DynamicEq, offPassesSamplesBitForBit)
     for (size_t i = 0; i < in.size(); ++i)
     {
         float l = in[i], r = in[in.size() - 1 - i];
-        eq.processSample (l, r);
+        dsptest::processOneSample (eq, l, r);
         ASSERT_EQ (std::memcmp (&l, &in[i], sizeof (float)), 0);
         ASSERT_EQ (std::memcmp (&r, &in[in.size() - 1 - i], sizeof (float)), 0);
     }
