@@ -29,7 +29,8 @@ struct RenderOptions
     bool listPresets = false;
 };
 
-// Parses argv (without the program name). On failure returns false and a one-line reason.
+// Parses argv (without the program name). On failure returns false and the reason: one line, or for an unknown
+// preset a line followed by the factory presets' names.
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error);
 
 juce::String renderUsage();
