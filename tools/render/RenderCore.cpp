@@ -42,6 +42,57 @@ int timelineSteps (int lengthSamples, double sampleRate)
     return (lengthSamples + step - 1) / step;
 }
 
+namespace
+{
+// The block's stereo input from `start` on: a mono input on both channels, silence past the programme's end.
+void fillBlock (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& input, int start)
+{
+    const int n = block.getNumSamples();
+    const int length = input.getNumSamples();
+    const int inputChannels = input.getNumChannels();
+    for (int c = 0; c < 2; ++c)
+    {
+        const int source = std::min (c, inputChannels - 1);
+        const int available = std::clamp (length - start, 0, n);
+        if (available > 0)
+            block.copyFrom (c, 0, input, source, start, available);
+        if (available < n)
+            block.clear (c, available, n - available);
+    }
+}
+
+// The block's readings belong to every step it touched; the tail after the programme to the last.
+void includeInSteps (std::vector<StageMaxima>& stageSteps, std::vector<bool>& stepTouched, const StageMaxima& reading,
+                     int start, int n, int stepSamples)
+{
+    const int steps = (int) stageSteps.size();
+    const int first = std::min (start / stepSamples, steps - 1);
+    const int last = std::min ((start + n - 1) / stepSamples, steps - 1);
+    for (int s = first; s <= last; ++s)
+    {
+        if (stepTouched[(size_t) s])
+            stageSteps[(size_t) s].include (reading);
+        else
+            stageSteps[(size_t) s] = reading;
+        stepTouched[(size_t) s] = true;
+    }
+}
+
+// Copies the processed block into the output where it lines up with the input: output sample k of the block
+// belongs to input sample start + k - latency, and what falls outside the input's length is dropped.
+void keepAligned (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& block, int start, int latency)
+{
+    const int n = block.getNumSamples();
+    const int length = output.getNumSamples();
+    const int firstKept = std::max (0, latency - start);
+    const int destination = start + firstKept - latency;
+    const int count = std::min (n - firstKept, length - destination);
+    if (count > 0)
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, destination, block, c, firstKept, count);
+}
+} // namespace
+
 RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const juce::AudioBuffer<float>& input,
                                      double sampleRate, int blockSize, const RenderProgress& progress)
 {
@@ -63,7 +114,6 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const j
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    const int inputChannels = input.getNumChannels();
     int nextReport = 0;
 
     for (int start = 0; start < total; start += blockSize)
@@ -75,41 +125,14 @@ RenderResult renderThroughProcessor (VelmoraCorvaneProcessor& processor, const j
         }
         const int n = std::min (blockSize, total - start);
         block.setSize (2, n, false, false, true);
-        for (int c = 0; c < 2; ++c)
-        {
-            const int source = std::min (c, inputChannels - 1);
-            const int available = std::clamp (length - start, 0, n);
-            if (available > 0)
-                block.copyFrom (c, 0, input, source, start, available);
-            if (available < n)
-                block.clear (c, available, n - available);
-        }
+        fillBlock (block, input, start);
 
         processor.processBlock (block, midi);
 
-        // The block's readings belong to every step it touched; the tail after the programme to the last.
         if (steps > 0)
-        {
-            const auto reading = StageMaxima::of (processor.telemetry.load());
-            const int first = std::min (start / stepSamples, steps - 1);
-            const int last = std::min ((start + n - 1) / stepSamples, steps - 1);
-            for (int s = first; s <= last; ++s)
-            {
-                if (stepTouched[(size_t) s])
-                    result.stageSteps[(size_t) s].include (reading);
-                else
-                    result.stageSteps[(size_t) s] = reading;
-                stepTouched[(size_t) s] = true;
-            }
-        }
-
-        // Output sample k of this block belongs to input sample start + k - latency.
-        const int firstKept = std::max (0, latency - start);
-        const int destination = start + firstKept - latency;
-        const int count = std::min (n - firstKept, length - destination);
-        if (count > 0)
-            for (int c = 0; c < 2; ++c)
-                result.output.copyFrom (c, destination, block, c, firstKept, count);
+            includeInSteps (result.stageSteps, stepTouched, StageMaxima::of (processor.telemetry.load()), start, n,
+                            stepSamples);
+        keepAligned (result.output, block, start, latency);
 
         if (progress && start >= nextReport)
         {

@@ -27,6 +27,75 @@ juce::String outputProblem (const RenderJob& job, const juce::File& output)
         return "output " + output.getFullPathName() + " is the input file itself; the input is never overwritten";
     return {};
 }
+
+// Why the job's outputs may not be written: one of them unusable, or the picture in the audio's place.
+juce::String outputsProblem (const RenderJob& job)
+{
+    for (const auto& file : { job.output, job.plot, job.json })
+        if (const auto problem = outputProblem (job, file); problem.isNotEmpty())
+            return problem;
+    if (job.plot != juce::File() && job.output != juce::File() && isSameFile (job.plot, job.output))
+        return "the picture and the output are the same file: " + job.plot.getFullPathName();
+    return {};
+}
+
+// The demo programme, or the job's input file; an empty string, or why the file cannot be read.
+juce::String loadInput (const RenderJob& job, InputAudio& input)
+{
+    if (! job.demo)
+        return readInputAudio (job.input, input);
+    input.audio = makeDemoProgramme (kDemoSampleRate);
+    input.sampleRate = kDemoSampleRate;
+    input.framesPromised = input.audio.getNumSamples();
+    return {};
+}
+
+// What the report says about the render beside its measurements: the files' names, the written format, the
+// block size and the settings asked for.
+void describeRender (RenderReport& report, const RenderOptions& o, const RenderJob& job, const InputAudio& input,
+                     const OutputFormat& format, bool writesAudio)
+{
+    report.framesPromised = input.framesPromised;
+    report.inputName = job.inputName;
+    report.outputName = writesAudio ? job.outputName : juce::String();
+    report.outputFormat = format;
+    report.blockSize = o.blockSize;
+    if (o.presetIndex >= 0)
+        report.settings.emplace_back ("preset", factoryPresetName (o.presetIndex));
+    for (const auto& a : o.assignments)
+        report.settings.emplace_back (a.id, a.valueText);
+}
+
+// Writes the audio, the picture and the JSON the job asks for; an empty string, or why one could not be written.
+// Every output is finished under a temporary name before any is moved into place.
+juce::String writeOutputs (const RenderJob& job, const RenderReport& report, const juce::AudioBuffer<float>& audio,
+                           double sampleRate, const OutputFormat& format)
+{
+    juce::String error;
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    const auto stage = [&] (const juce::File& target, const std::function<juce::String (const juce::File&)>& write)
+    {
+        if (target == juce::File() || error.isNotEmpty())
+            return;
+        staged.push_back (std::make_unique<StagedFile> (target));
+        error = write (staged.back()->temporary());
+    };
+    stage (job.output, [&] (const juce::File& f) { return writeAudioFile (f, audio, sampleRate, format); });
+    stage (job.plot, [&] (const juce::File& f) { return writeRenderPlot (f, report); });
+    stage (job.json,
+           [&] (const juce::File& f)
+           {
+               return f.replaceWithText (formatReportJson (report))
+                          ? juce::String()
+                          : "cannot write the JSON report: " + job.json.getFullPathName();
+           });
+    if (error.isNotEmpty())
+        return error;
+    for (auto& file : staged)
+        if ((error = file->commit()).isNotEmpty())
+            return error;
+    return {};
+}
 } // namespace
 
 juce::String configureProcessor (VelmoraCorvaneProcessor& processor, const RenderOptions& o)
@@ -43,27 +112,15 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
                                const ProgressForLength& progressFor)
 {
     RenderJobOutcome outcome;
-    for (const auto& file : { job.output, job.plot, job.json })
-        if ((outcome.error = outputProblem (job, file)).isNotEmpty())
-            return outcome;
-    if (job.plot != juce::File() && job.output != juce::File() && isSameFile (job.plot, job.output))
-    {
-        outcome.error = "the picture and the output are the same file: " + job.plot.getFullPathName();
+    if ((outcome.error = outputsProblem (job)).isNotEmpty())
         return outcome;
-    }
     OutputFormat format;
     if ((outcome.error = chooseOutputFormat (containerForPath (job.output.getFileName()), o.bits, o.dither, format))
             .isNotEmpty())
         return outcome;
 
     InputAudio input;
-    if (job.demo)
-    {
-        input.audio = makeDemoProgramme (kDemoSampleRate);
-        input.sampleRate = kDemoSampleRate;
-        input.framesPromised = input.audio.getNumSamples();
-    }
-    else if ((outcome.error = readInputAudio (job.input, input)).isNotEmpty())
+    if ((outcome.error = loadInput (job, input)).isNotEmpty())
         return outcome;
 
     const bool writesAudio = job.output != juce::File();
@@ -93,39 +150,7 @@ RenderJobOutcome runRenderJob (VelmoraCorvaneProcessor& processor, const RenderO
         outcome.error = kInterruptedMessage;
         return outcome;
     }
-    report.framesPromised = input.framesPromised;
-    report.inputName = job.inputName;
-    report.outputName = writesAudio ? job.outputName : juce::String();
-    report.outputFormat = format;
-    report.blockSize = o.blockSize;
-    if (o.presetIndex >= 0)
-        report.settings.emplace_back ("preset", factoryPresetName (o.presetIndex));
-    for (const auto& a : o.assignments)
-        report.settings.emplace_back (a.id, a.valueText);
-
-    // Every output is finished under a temporary name before any is moved into place.
-    std::vector<std::unique_ptr<StagedFile>> staged;
-    const auto stage = [&] (const juce::File& target, const std::function<juce::String (const juce::File&)>& write)
-    {
-        if (target == juce::File() || outcome.error.isNotEmpty())
-            return;
-        staged.push_back (std::make_unique<StagedFile> (target));
-        outcome.error = write (staged.back()->temporary());
-    };
-    stage (job.output,
-           [&] (const juce::File& f) { return writeAudioFile (f, result.output, input.sampleRate, format); });
-    stage (job.plot, [&] (const juce::File& f) { return writeRenderPlot (f, report); });
-    stage (job.json,
-           [&] (const juce::File& f)
-           {
-               return f.replaceWithText (formatReportJson (report))
-                          ? juce::String()
-                          : "cannot write the JSON report: " + job.json.getFullPathName();
-           });
-    if (outcome.error.isNotEmpty())
-        return outcome;
-    for (auto& file : staged)
-        if ((outcome.error = file->commit()).isNotEmpty())
-            return outcome;
+    describeRender (report, o, job, input, format, writesAudio);
+    outcome.error = writeOutputs (job, report, result.output, input.sampleRate, format);
     return outcome;
 }
