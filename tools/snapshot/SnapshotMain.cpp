@@ -1,6 +1,6 @@
 // corvane-snapshot: renders the editor of a fresh processor in the compact and the detail view to PNG files,
-// without a window. With --audio the file is played through the processor first (the editor ticks every 41 ms
-// of audio), so the meters show real readings.
+// without a window. With --audio or --demo the audio is played through the processor first (the editor ticks
+// every 41 ms of audio), so the meters show real readings.
 //
 //   corvane-snapshot [--audio FILE | --demo [--seconds S]] [--compact compact.png] [--detail detail.png]
 //                    [--preset NAME] [--set id=value ...] [--bypass] [--lang en|ja] [--guide-off] [--hover ID]
@@ -14,6 +14,7 @@
 
 #include <iostream>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -113,18 +114,24 @@ bool write (VelmoraCorvaneEditor& editor, bool detail, const juce::File& file)
     return ok;
 }
 
-} // namespace
-
-int main (int argc, char** argv)
+// Everything the command line asked for.
+struct SnapshotOptions
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    juce::File audio, compact = cwd.getChildFile ("compact.png"), detail = cwd.getChildFile ("detail.png");
+    juce::File audio, compact, detail;
     bool writeCompact = true, writeDetail = true;
     juce::StringArray assignments;
     juce::String preset, hover;
     bool demo = false, bypass = false, japanese = false, guideOff = false;
     double demoSeconds = 8.0;
+};
+
+// Reads argv into the options; an argument it does not know prints the usage and gives the exit status (0 for
+// --help), else none.
+std::optional<int> parseArguments (int argc, char** argv, SnapshotOptions& o)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    o.compact = cwd.getChildFile ("compact.png");
+    o.detail = cwd.getChildFile ("detail.png");
 
     for (int i = 1; i < argc; ++i)
     {
@@ -132,103 +139,128 @@ int main (int argc, char** argv)
         const bool hasValue = i + 1 < argc;
 
         if (arg == "--audio" && hasValue)
-            audio = cwd.getChildFile (argv[++i]);
+            o.audio = cwd.getChildFile (argv[++i]);
         else if ((arg == "--compact" || arg == "--detail") && hasValue)
         {
             const juce::String path (argv[++i]);
-            (arg == "--compact" ? writeCompact : writeDetail) = path != "-";
-            (arg == "--compact" ? compact : detail) = cwd.getChildFile (path);
+            (arg == "--compact" ? o.writeCompact : o.writeDetail) = path != "-";
+            (arg == "--compact" ? o.compact : o.detail) = cwd.getChildFile (path);
         }
         else if (arg == "--demo")
-            demo = true;
+            o.demo = true;
         else if (arg == "--seconds" && hasValue)
-            demoSeconds = juce::jlimit (0.5, 600.0, juce::String (argv[++i]).getDoubleValue());
+            o.demoSeconds = juce::jlimit (0.5, 600.0, juce::String (argv[++i]).getDoubleValue());
         else if (arg == "--set" && hasValue)
-            assignments.add (argv[++i]);
+            o.assignments.add (argv[++i]);
         else if (arg == "--preset" && hasValue)
-            preset = argv[++i];
+            o.preset = argv[++i];
         else if (arg == "--bypass")
-            bypass = true;
+            o.bypass = true;
         else if (arg == "--lang" && hasValue && juce::StringArray{ "en", "ja" }.contains (argv[i + 1]))
-            japanese = juce::String (argv[++i]) == "ja";
+            o.japanese = juce::String (argv[++i]) == "ja";
         else if (arg == "--guide-off")
-            guideOff = true;
+            o.guideOff = true;
         else if (arg == "--hover" && hasValue)
-            hover = argv[++i];
+            o.hover = argv[++i];
         else
         {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
         }
     }
+    return std::nullopt;
+}
 
-    int status = 0;
+// Loads the preset, then sets the parameters the options name; false, with a message, for a preset, guide
+// text or assignment that does not exist.
+bool applySettings (VelmoraCorvaneProcessor& processor, const SnapshotOptions& o)
+{
+    auto assignments = o.assignments;
+    if (o.preset.isNotEmpty())
     {
-        VelmoraCorvaneProcessor processor;
-        processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
-        processor.prepareToPlay (48000.0, blockSize);
-
-        if (preset.isNotEmpty())
+        const int index =
+            o.preset.containsOnly ("0123456789") ? o.preset.getIntValue() : findFactoryPreset (o.preset.toRawUTF8());
+        if (index < 0 || index >= kNumFactoryPresets)
         {
-            const int index =
-                preset.containsOnly ("0123456789") ? preset.getIntValue() : findFactoryPreset (preset.toRawUTF8());
-            if (index < 0 || index >= kNumFactoryPresets)
-            {
-                std::cerr << "corvane-snapshot: unknown preset " << preset << "\n";
-                return 2;
-            }
-            // The preset watcher loads the row, as when the preset box is changed.
-            setParameter (processor, "preset=" + juce::String (index));
-            processor.timerCallback();
+            std::cerr << "corvane-snapshot: unknown preset " << o.preset << "\n";
+            return false;
         }
-
-        if (bypass)
-            assignments.add ("bypass=1");
-
-        if (hover.isNotEmpty() && velui::findGuideEntry (hover) == nullptr)
-        {
-            std::cerr << "corvane-snapshot: no guide text for " << hover << "\n";
-            return 2;
-        }
-
-        for (const auto& a : assignments)
-        {
-            if (! setParameter (processor, a))
-            {
-                std::cerr << "corvane-snapshot: unknown parameter assignment " << a << "\n";
-                return 2;
-            }
-        }
-
-        // The preset watcher sees the assignments before the audio does.
+        // The preset watcher loads the row, as when the preset box is changed.
+        setParameter (processor, "preset=" + juce::String (index));
         processor.timerCallback();
-
-        VelmoraCorvaneEditor editor (processor);
-
-        juce::AudioBuffer<float> programme;
-        double sampleRate = 48000.0;
-
-        if (demo)
-        {
-            sampleRate = 48000.0;
-            programme = makeDemoProgramme (sampleRate, demoSeconds);
-        }
-        else if (audio != juce::File() && ! readFile (audio, programme, sampleRate))
-        {
-            return 1;
-        }
-
-        if (programme.getNumSamples() > 0)
-            play (processor, editor, programme, sampleRate);
-
-        editor.hintBar.setJapanese (japanese);
-        editor.hintBar.setGuideOn (! guideOff);
-        if (hover.isNotEmpty())
-            editor.showHint (hover);
-
-        if ((writeCompact && ! write (editor, false, compact)) || (writeDetail && ! write (editor, true, detail)))
-            status = 1;
     }
 
-    return status;
+    if (o.bypass)
+        assignments.add ("bypass=1");
+
+    if (o.hover.isNotEmpty() && velui::findGuideEntry (o.hover) == nullptr)
+    {
+        std::cerr << "corvane-snapshot: no guide text for " << o.hover << "\n";
+        return false;
+    }
+
+    for (const auto& a : assignments)
+    {
+        if (! setParameter (processor, a))
+        {
+            std::cerr << "corvane-snapshot: unknown parameter assignment " << a << "\n";
+            return false;
+        }
+    }
+
+    // The preset watcher sees the assignments before the audio does.
+    processor.timerCallback();
+    return true;
+}
+
+// The audio to play before rendering: the demo programme at 48 kHz, the --audio file at its own rate, or none
+// (an empty buffer); false when the file cannot be read.
+bool loadProgramme (const SnapshotOptions& o, juce::AudioBuffer<float>& programme, double& sampleRate)
+{
+    if (o.demo)
+    {
+        sampleRate = 48000.0;
+        programme = makeDemoProgramme (sampleRate, o.demoSeconds);
+        return true;
+    }
+    return o.audio == juce::File() || readFile (o.audio, programme, sampleRate);
+}
+
+// Renders the views the options ask for, after the settings and the audio; the exit status.
+int snapshot (const SnapshotOptions& o)
+{
+    VelmoraCorvaneProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+    if (! applySettings (processor, o))
+        return 2;
+
+    VelmoraCorvaneEditor editor (processor);
+
+    juce::AudioBuffer<float> programme;
+    double sampleRate = 48000.0;
+    if (! loadProgramme (o, programme, sampleRate))
+        return 1;
+    if (programme.getNumSamples() > 0)
+        play (processor, editor, programme, sampleRate);
+
+    editor.hintBar.setJapanese (o.japanese);
+    editor.hintBar.setGuideOn (! o.guideOff);
+    if (o.hover.isNotEmpty())
+        editor.showHint (o.hover);
+
+    if ((o.writeCompact && ! write (editor, false, o.compact)) || (o.writeDetail && ! write (editor, true, o.detail)))
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    SnapshotOptions options;
+    if (const auto status = parseArguments (argc, argv, options))
+        return *status;
+    return snapshot (options);
 }
