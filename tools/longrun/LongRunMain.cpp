@@ -45,6 +45,7 @@ std::vector<float> makePeriod (double fs, int channel)
     return x;
 }
 
+// What one stretch of the run measured.
 struct Stretch
 {
     double cpuNs = 0.0, maxBlockCpuNs = 0.0;
@@ -52,6 +53,82 @@ struct Stretch
     float maxDeviation = 0.0f, peak = 0.0f;
     long nonFinite = 0, overCeiling = 0;
 };
+
+constexpr std::int64_t kMark = std::int64_t (1) << 31;
+
+// The slow rules all on (Auto Level and its hand-off, the compressor's auto gain), the limiter at 4x true peak
+// under a ceiling of -1 dBFS.
+EngineSettings longRunSettings()
+{
+    EngineSettings s;
+    s.alOn = true;
+    s.autoHandoff = true;
+    s.compAutogain = true;
+    s.limTruePeak = 2;
+    s.limCeiling = -1.0f;
+    return s;
+}
+
+// The run's input and what the engine made of it one period ago, sample by sample of the period.
+struct Periods
+{
+    std::vector<float> input[2];
+    std::vector<float> previous[2];
+
+    explicit Periods (double fs)
+        : input{ makePeriod (fs, 0), makePeriod (fs, 1) }, previous{ std::vector<float> (input[0].size()),
+                                                                     std::vector<float> (input[0].size()) }
+    {
+    }
+
+    std::int64_t length() const { return (std::int64_t) input[0].size(); }
+
+    // The n samples of input from `position` on.
+    void fill (std::int64_t position, std::vector<float>& left, std::vector<float>& right, int n) const
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = (size_t) ((position + i) % length());
+            left[(size_t) i] = input[0][k];
+            right[(size_t) i] = input[1][k];
+        }
+    }
+};
+
+// Counts the block's samples that are not finite or pass the ceiling and keeps each one for the next period;
+// returns the block's largest deviation from the sample one period earlier.
+float measureBlock (const std::vector<float>& left, const std::vector<float>& right, std::int64_t position, int n,
+                    float ceiling, Periods& periods, Stretch& stretch)
+{
+    float blockDeviation = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = (size_t) ((position + i) % periods.length());
+        for (int c = 0; c < 2; ++c)
+        {
+            const float y = c == 0 ? left[(size_t) i] : right[(size_t) i];
+            if (! std::isfinite (y))
+                ++stretch.nonFinite;
+            if (std::abs (y) > ceiling)
+                ++stretch.overCeiling;
+            stretch.peak = std::max (stretch.peak, std::abs (y));
+            blockDeviation = std::max (blockDeviation, std::abs (y - periods.previous[c][k]));
+            periods.previous[c][k] = y;
+        }
+    }
+    stretch.maxDeviation = std::max (stretch.maxDeviation, blockDeviation);
+    return blockDeviation;
+}
+
+void printStretch (const Stretch& stretch, const DynamicsEngine& engine, std::int64_t position, double fs)
+{
+    const auto& r = engine.blockRecord();
+    std::printf ("%8.2f %12lld %14.0f %14.0f %12.3g %10.4f %8.2f %8.2f %8ld\n", double (position) / fs / 3600.0,
+                 (long long) position, stretch.cpuNs / double (stretch.blocks), stretch.maxBlockCpuNs,
+                 double (stretch.maxDeviation), double (stretch.peak), double (r.limGrDb), double (r.outMomentaryLufs),
+                 stretch.nonFinite + stretch.overCeiling);
+    std::fflush (stdout);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -61,22 +138,14 @@ int main (int argc, char** argv)
     const int blockSize = argc > 3 ? std::atoi (argv[3]) : 512;
     const auto total = (std::int64_t) (hours * 3600.0 * fs);
     const auto stretchLength = (std::int64_t) (1800.0 * fs); // report every half hour of audio
-    constexpr std::int64_t kMark = std::int64_t (1) << 31;
 
-    EngineSettings s;
-    s.alOn = true;
-    s.autoHandoff = true;
-    s.compAutogain = true;
-    s.limTruePeak = 2;
-    s.limCeiling = -1.0f;
+    const auto s = longRunSettings();
     const float ceiling = LevelMath::dbToGainInFloat (s.limCeiling);
 
     DynamicsEngine engine;
     engine.prepareToPlay (fs);
 
-    const std::vector<float> period[2] = { makePeriod (fs, 0), makePeriod (fs, 1) };
-    const auto p = (std::int64_t) period[0].size();
-    std::vector<float> previous[2] = { std::vector<float> ((size_t) p), std::vector<float> ((size_t) p) };
+    Periods periods (fs);
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
     std::printf ("%.2f h at %.0f Hz in blocks of %d: %lld samples (2^31 = %lld)\n", hours, fs, blockSize,
@@ -89,12 +158,7 @@ int main (int argc, char** argv)
     for (std::int64_t position = 0; position < total;)
     {
         const int n = (int) std::min<std::int64_t> (blockSize, total - position);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto k = (size_t) ((position + i) % p);
-            left[(size_t) i] = period[0][k];
-            right[(size_t) i] = period[1][k];
-        }
+        periods.fill (position, left, right, n);
 
         const double start = threadCpuNanoseconds();
         engine.processBlock (s, left.data(), right.data(), n);
@@ -105,34 +169,14 @@ int main (int argc, char** argv)
 
         const bool nearMark =
             position + n > kMark - (std::int64_t) (10 * fs) && position < kMark + (std::int64_t) (10 * fs);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto k = (size_t) ((position + i) % p);
-            for (int c = 0; c < 2; ++c)
-            {
-                const float y = c == 0 ? left[(size_t) i] : right[(size_t) i];
-                if (! std::isfinite (y))
-                    ++stretch.nonFinite;
-                if (std::abs (y) > ceiling)
-                    ++stretch.overCeiling;
-                stretch.peak = std::max (stretch.peak, std::abs (y));
-                const float deviation = std::abs (y - previous[c][k]);
-                stretch.maxDeviation = std::max (stretch.maxDeviation, deviation);
-                if (nearMark)
-                    aroundMark.maxDeviation = std::max (aroundMark.maxDeviation, deviation);
-                previous[c][k] = y;
-            }
-        }
+        const float deviation = measureBlock (left, right, position, n, ceiling, periods, stretch);
+        if (nearMark)
+            aroundMark.maxDeviation = std::max (aroundMark.maxDeviation, deviation);
         position += n;
 
         if (position % stretchLength < n || position == total)
         {
-            const auto& r = engine.blockRecord();
-            std::printf ("%8.2f %12lld %14.0f %14.0f %12.3g %10.4f %8.2f %8.2f %8ld\n", double (position) / fs / 3600.0,
-                         (long long) position, stretch.cpuNs / double (stretch.blocks), stretch.maxBlockCpuNs,
-                         double (stretch.maxDeviation), double (stretch.peak), double (r.limGrDb),
-                         double (r.outMomentaryLufs), stretch.nonFinite + stretch.overCeiling);
-            std::fflush (stdout);
+            printStretch (stretch, engine, position, fs);
             failed = failed || stretch.nonFinite > 0 || stretch.overCeiling > 0;
             stretch = Stretch{};
         }
