@@ -32,6 +32,12 @@ MeterGeometry meterGeometry (int width, bool detail)
     m.Hi = juce::jmax (0.0f, m.Hm - 3.2f);
     return m;
 }
+
+// The numerals of both meters' scales.
+juce::Font scaleFont()
+{
+    return displayFont (10.0f, false, 0.0f);
+}
 } // namespace
 
 void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value, float floorDb, juce::Colour fill)
@@ -51,7 +57,6 @@ void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value
 void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
 {
     const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
-    const auto accent = lookAndFeel.getAccent();
 
     g.setColour (rule);
     g.drawLine (X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
@@ -62,14 +67,23 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
     drawLabel (g, "out", Rect (X + 92.0f, 88.0f, 40.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
     drawLabel (g, "LUFS", Rect (X + 154.0f, 88.0f, 70.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
 
-    const auto scaleFont = displayFont (10.0f, false, 0.0f);
+    paintPeakMeters (g);
+    paintLoudnessMeters (g);
+    paintClipLamps (g);
+    paintLoudnessLines (g);
+}
+
+void VelmoraCorvaneEditor::paintPeakMeters (juce::Graphics& g)
+{
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+
     for (int mark : { 0, -6, -12, -24, -36, -48, -60 })
     {
         const auto y = B0 - Hm * (float) (mark + 60) / 60.0f;
         g.setColour (rule);
         g.drawLine (X + tickLeft, y, X + tickRight, y, 1.0f);
         g.setColour (inkSoft);
-        drawText (g, juce::String (mark), scaleFont, Rect (X + scaleRight - 28.0f, y - 7.0f, 28.0f, 14.0f),
+        drawText (g, juce::String (mark), scaleFont(), Rect (X + scaleRight - 28.0f, y - 7.0f, 28.0f, 14.0f),
                   Justification::centredRight);
     }
 
@@ -78,25 +92,7 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
     const float holds[] = { display.inHoldDb[0], display.inHoldDb[1], display.outHoldDb[0], display.outHoldDb[1] };
 
     for (int i = 0; i < 4; ++i)
-        drawMeterBar (g, levelColumns[i], levels[i], -60.0f, accent);
-
-    for (int mark : { 0, -6, -12, -18, -24, -30, -36 })
-    {
-        const auto y = B0 - Hm * (float) (mark + 36) / 36.0f;
-        g.setColour (rule);
-        g.drawLine (X + 208.0f, y, X + 214.0f, y, 1.0f);
-        g.setColour (inkSoft);
-        drawText (g, juce::String (mark), scaleFont, Rect (X + 216.0f, y - 7.0f, metersRight - 216.0f, 14.0f),
-                  Justification::centredLeft);
-    }
-
-    const auto loudnessFill = accent.withAlpha ((juce::uint8) 140);
-    drawMeterBar (g, X + 154.0f, display.inMomentaryLufs, -36.0f, loudnessFill);
-    drawMeterBar (g, X + 182.0f, display.outMomentaryLufs, -36.0f, loudnessFill);
-
-    const auto referenceY = B0 - Hm * 22.0f / 36.0f;
-    g.setColour (ink);
-    g.drawLine (X + 152.0f, referenceY, X + 206.0f, referenceY, 1.0f);
+        drawMeterBar (g, levelColumns[i], levels[i], -60.0f, lookAndFeel.getAccent());
 
     for (int i = 0; i < 4; ++i)
     {
@@ -112,6 +108,35 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
         drawLabel (g, letters[i], Rect (levelColumns[i], B0 + 1.0f, 22.0f, 12.0f), Justification::centred, inkSoft,
                    9.5f);
+}
+
+void VelmoraCorvaneEditor::paintLoudnessMeters (juce::Graphics& g)
+{
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+
+    for (int mark : { 0, -6, -12, -18, -24, -30, -36 })
+    {
+        const auto y = B0 - Hm * (float) (mark + 36) / 36.0f;
+        g.setColour (rule);
+        g.drawLine (X + 208.0f, y, X + 214.0f, y, 1.0f);
+        g.setColour (inkSoft);
+        drawText (g, juce::String (mark), scaleFont(), Rect (X + 216.0f, y - 7.0f, metersRight - 216.0f, 14.0f),
+                  Justification::centredLeft);
+    }
+
+    const auto loudnessFill = lookAndFeel.getAccent().withAlpha ((juce::uint8) 140);
+    drawMeterBar (g, X + 154.0f, display.inMomentaryLufs, -36.0f, loudnessFill);
+    drawMeterBar (g, X + 182.0f, display.outMomentaryLufs, -36.0f, loudnessFill);
+
+    const auto referenceY = B0 - Hm * 22.0f / 36.0f;
+    g.setColour (ink);
+    g.drawLine (X + 152.0f, referenceY, X + 206.0f, referenceY, 1.0f);
+}
+
+void VelmoraCorvaneEditor::paintClipLamps (juce::Graphics& g)
+{
+    const auto X = meterGeometry (getWidth(), detailView).X;
+    const auto accent = lookAndFeel.getAccent();
 
     const auto lampFont = displayFont (11.0f, true, 0.08f);
     const std::tuple<float, bool, const char*> lamps[] = { { X + 36.5f, display.clipIn(), "CLIP IN" },
@@ -126,6 +151,12 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
         g.setColour (lit ? paper : inkSoft);
         drawText (g, text, lampFont, lamp, Justification::centred);
     }
+}
+
+// The output's momentary, short-term and integrated loudness under the meters, the input's below it.
+void VelmoraCorvaneEditor::paintLoudnessLines (juce::Graphics& g)
+{
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
 
     using editorformat::level;
     const auto y1 = B0 + 18.0f;

@@ -54,6 +54,50 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     addAndMakeVisible (topBar);
     addAndMakeVisible (hintBar);
 
+    setUpTopBar();
+
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &deqOnToggle, &compOnToggle, &limOnToggle, &autoHandoffToggle, &levelMatchToggle, &deClipToggle,
+             &alOnToggle, &alTargetKnob, &alRangeKnob, &resetClipButton, &resetIntButton })
+        addAndMakeVisible (c);
+
+    resetClipButton.setTooltip ("Clear the latched CLIP IN / CLIP OUT lamps");
+    resetClipButton.onClick = [this] { processorRef.resetClipLatches(); };
+    resetIntButton.onClick = [this]
+    {
+        processorRef.requestIntegratedReset();
+        display.inIntegratedLufs = TelemetryRecord::kNoLoudness;
+        display.outIntegratedLufs = TelemetryRecord::kNoLoudness;
+        repaint();
+    };
+
+    for (auto* c : getDetailControls())
+        addChildComponent (c);
+
+    hintBar.onChange = [this] { repaint(); };
+
+    showBandFrequency();
+
+    attachGuideHints();
+
+    setResizable (false, false);
+    setOpaque (true);
+
+    // Every tick repaints the whole editor, but the children only change when they repaint themselves (a value,
+    // a hover, a click), which clears their cached image; in between they are copied, not drawn again.
+    for (auto* c : getChildren())
+        if (c != tooltipWindow.get())
+            c->setBufferedToImage (true);
+
+    hintBar.setText ("Hover any control to read what it does.",
+                     juce::String::fromUTF8 (u8"各コントロールにマウスを重ねると説明が表示されます。"));
+
+    setDetailView (processorRef.uiExpanded);
+    startTimer (refreshIntervalMs);
+}
+
+void VelmoraCorvaneEditor::setUpTopBar()
+{
     for (int i = 0; i < kNumFactoryPresets; ++i)
         presetBox.addItem (factoryPresetName (i), i + 1);
     presetBox.addItem ("Custom", kNumFactoryPresets + 1);
@@ -80,29 +124,10 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     topBar.detailButton.onClick = [this] { setDetailView (! detailView); };
 
     topBar.setActiveSlot (processorRef.abSlots.getActiveSlot());
+}
 
-    for (auto* c : std::initializer_list<juce::Component*>{
-             &deqOnToggle, &compOnToggle, &limOnToggle, &autoHandoffToggle, &levelMatchToggle, &deClipToggle,
-             &alOnToggle, &alTargetKnob, &alRangeKnob, &resetClipButton, &resetIntButton })
-        addAndMakeVisible (c);
-
-    resetClipButton.setTooltip ("Clear the latched CLIP IN / CLIP OUT lamps");
-    resetClipButton.onClick = [this] { processorRef.resetClipLatches(); };
-    resetIntButton.onClick = [this]
-    {
-        processorRef.requestIntegratedReset();
-        display.inIntegratedLufs = TelemetryRecord::kNoLoudness;
-        display.outIntegratedLufs = TelemetryRecord::kNoLoudness;
-        repaint();
-    };
-
-    for (auto* c : getDetailControls())
-        addChildComponent (c);
-
-    hintBar.onChange = [this] { repaint(); };
-
-    showBandFrequency();
-
+void VelmoraCorvaneEditor::attachGuideHints()
+{
     // The buttons without a parameter (and BYPASS, whose guide row is its action's); every parameter control
     // then gets the row of its parameter id.
     const std::pair<juce::Component*, const char*> hints[] = {
@@ -120,21 +145,6 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     for (const auto& [component, id] : hints)
         attachHint (*component, id);
     attachParameterHints (*this);
-
-    setResizable (false, false);
-    setOpaque (true);
-
-    // Every tick repaints the whole editor, but the children only change when they repaint themselves (a value,
-    // a hover, a click), which clears their cached image; in between they are copied, not drawn again.
-    for (auto* c : getChildren())
-        if (c != tooltipWindow.get())
-            c->setBufferedToImage (true);
-
-    hintBar.setText ("Hover any control to read what it does.",
-                     juce::String::fromUTF8 (u8"各コントロールにマウスを重ねると説明が表示されます。"));
-
-    setDetailView (processorRef.uiExpanded);
-    startTimer (refreshIntervalMs);
 }
 
 VelmoraCorvaneEditor::~VelmoraCorvaneEditor()

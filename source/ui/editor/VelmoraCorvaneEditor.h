@@ -47,6 +47,10 @@ public:
 private:
     void timerCallback() override;
 
+    // The constructor's parts: the preset box, A/B, copy and view buttons in the top bar, and the guide's rows.
+    void setUpTopBar();
+    void attachGuideHints();
+
     // Painters, in paint order (each reads `display` and the stage switches only).
     void paintReadouts (juce::Graphics&);
     void paintReadoutCard (juce::Graphics&, float x, float y, float width, const juce::String& title,
@@ -55,7 +59,11 @@ private:
     void paintStageCards (juce::Graphics&);
     void paintAutoLevelPanel (juce::Graphics&);
     void paintHandoffShares (juce::Graphics&);
-    void paintMeters (juce::Graphics&);
+    void paintMeters (juce::Graphics&); // the MASTER panel's frame, then its parts:
+    void paintPeakMeters (juce::Graphics&);
+    void paintLoudnessMeters (juce::Graphics&);
+    void paintClipLamps (juce::Graphics&);
+    void paintLoudnessLines (juce::Graphics&);
     void drawMeterBar (juce::Graphics&, float x, float value, float floorDb, juce::Colour fill);
     void paintDetailPage (juce::Graphics&);
     void paintStatusLine (juce::Graphics&);
