@@ -54,7 +54,16 @@ void TruePeakGuard::reset() noexcept
 
 void TruePeakGuard::setCeiling (float ceilingGain) noexcept
 {
-    target = ceilingGain * float (std::pow (10.0, -kMarginDb / 20.0));
+    const float newTarget = ceilingGain * float (std::pow (10.0, -kMarginDb / 20.0));
+    // The past left under the old ceiling and nothing can change it now. Read against a lower one it would seem
+    // over, and the dips and their corrections would chase it into the piece after it, taking more than the new
+    // ceiling asks; so it is read as if it had left under the new ceiling.
+    if (newTarget != target)
+    {
+        raw.scalePast (newTarget / target, kPast);
+        out.scalePast (newTarget / target, kPast);
+    }
+    target = newTarget;
     nearCeiling = target / estimator.meterReachGain() * kNearCeilingSlack;
     worthReadingLevel = target * float (std::pow (10.0, -InterSamplePeakEstimator::kFirstLookShortfallDb / 20.0));
 }
@@ -121,6 +130,15 @@ void TruePeakGuard::Stereo::clearFrom (int at) noexcept
 {
     std::fill (left + at, std::end (left), 0.0f);
     std::fill (right + at, std::end (right), 0.0f);
+}
+
+void TruePeakGuard::Stereo::scalePast (float gain, int past) noexcept
+{
+    for (int i = 0; i < past; ++i)
+    {
+        left[i] *= gain;
+        right[i] *= gain;
+    }
 }
 
 void TruePeakGuard::Stereo::keepPast (int n, int past) noexcept

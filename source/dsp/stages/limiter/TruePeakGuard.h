@@ -30,6 +30,7 @@ public:
     void prepare (double sampleRate);
     // Forgets the past output and the dips under way.
     void reset() noexcept;
+    // A new ceiling acts from the next piece on; the past is read as if it had left under it.
     void setCeiling (float ceilingGain) noexcept;
     // Predicted samples process() reads after the piece.
     int samplesAhead() const noexcept { return 2 * ramp + InterSamplePeakEstimator::kReachAfter + 1; }
@@ -63,6 +64,7 @@ private:
         void clearFrom (int at) noexcept;
         // Moves the last `past` samples of a piece of n to the front, as the past of the next.
         void keepPast (int n, int past) noexcept;
+        void scalePast (float gain, int past) noexcept;
     };
 
     // The passes.
