@@ -1,8 +1,12 @@
 #include "DemoProgramme.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
+#include "support/DspTestSupport.h"
 #include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -87,40 +91,55 @@ TEST (ProcessorAudio, HostBypassGivesTheSameOutputAsBypass)
 
 // Some hosts hand over blocks larger than the size they gave prepareToPlay. The processor takes them whole: the
 // same output, sample for sample, as the same audio in blocks of the prepared size, with every stage at work (the
-// real-time test holds such blocks to no allocation).
+// real-time test holds such blocks to no allocation). With true-peak detection on, the limiter's guard decides the
+// end of each piece from the samples predicted to follow it, so where it acts the output depends on where the
+// pieces end: host blocks that cut the audio where the prepared size does give the same output bit for bit, other
+// sizes the same except for a small part of a dip on a few samples.
 TEST (ProcessorAudio, AHostBlockLargerThanThePreparedSizeGivesTheSameOutput)
 {
     constexpr int kPrepared = 256;
     const auto programme = makeDemoProgramme (48000.0, 3.0);
-    const auto hotCopy = [&programme] (int ch)
+    const auto render = [&programme] (int truePeak, int hostBlock)
     {
-        std::vector<float> x (programme.getReadPointer (ch), programme.getReadPointer (ch) + programme.getNumSamples());
-        for (auto& v : x)
-            v *= 2.0f;
-        return x;
+        std::vector<std::vector<float>> out;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            out.emplace_back (programme.getReadPointer (ch), programme.getReadPointer (ch) + programme.getNumSamples());
+            for (auto& v : out.back())
+                v *= 2.0f; // hot, so the limiter and its guard work
+        }
+        VelmoraCorvaneProcessor processor;
+        setParameter (processor, "deClip", 1.0f);
+        setParameter (processor, "alOn", 1.0f);
+        setParameter (processor, "limTruePeak", (float) truePeak);
+        processor.prepareToPlay (48000.0, kPrepared);
+        driver::processInBlocks (processor, out[0], out[1], hostBlock, [] {});
+        return out;
     };
 
-    std::vector<float> expected[2] = { hotCopy (0), hotCopy (1) };
+    for (int truePeak : { 0, 1 })
     {
-        VelmoraCorvaneProcessor processor;
-        setParameter (processor, "deClip", 1.0f);
-        setParameter (processor, "alOn", 1.0f);
-        processor.prepareToPlay (48000.0, kPrepared);
-        driver::processInBlocks (processor, expected[0], expected[1], kPrepared, [] {});
-    }
-
-    for (int hostBlock : { 4096, 1000, kPrepared + 1 })
-    {
-        VelmoraCorvaneProcessor processor;
-        setParameter (processor, "deClip", 1.0f);
-        setParameter (processor, "alOn", 1.0f);
-        processor.prepareToPlay (48000.0, kPrepared);
-        std::vector<float> out[2] = { hotCopy (0), hotCopy (1) };
-        driver::processInBlocks (processor, out[0], out[1], hostBlock, [] {});
-        for (int c = 0; c < 2; ++c)
-            for (size_t i = 0; i < out[c].size(); ++i)
-                ASSERT_EQ (out[c][i], expected[c][i])
-                    << "blocks of " << hostBlock << ", channel " << c << ", sample " << i;
+        const auto expected = render (truePeak, kPrepared);
+        for (int hostBlock : { 4096, 1000, kPrepared + 1 })
+        {
+            SCOPED_TRACE (testing::Message() << "limTruePeak " << truePeak << ", blocks of " << hostBlock);
+            const auto out = render (truePeak, hostBlock);
+            const bool sameCuts = truePeak == 0 || hostBlock % kPrepared == 0;
+            int differing = 0;
+            float largest = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (size_t i = 0; i < out[(size_t) c].size(); ++i)
+                {
+                    const float d = std::abs (out[(size_t) c][i] - expected[(size_t) c][i]);
+                    differing += d != 0.0f ? 1 : 0;
+                    largest = std::max (largest, d);
+                    if (sameCuts)
+                        ASSERT_EQ (d, 0.0f) << "channel " << c << ", sample " << i;
+                }
+            const int total = 2 * programme.getNumSamples();
+            EXPECT_LT (differing, total / 200) << "samples that differ";
+            EXPECT_LT (largest, dsptest::dbToGain (-90.0)) << "largest difference";
+        }
     }
 }
 
