@@ -41,7 +41,6 @@ constexpr double kMaxAutogainTrim = 0.1;
 constexpr float kFullyLinkedFrom = 0.9995f;
 // Keeps the bass share finite on silence.
 constexpr float kPeakFloor = 1.0e-6f;
-
 } // namespace
 
 static_assert (listsEveryField<Compressor::Settings>, "list the new field in fields()");

@@ -49,7 +49,6 @@ constexpr float kMaxDepthSteps = 1.5f;
 constexpr float kWeightPerDepthStep = 0.5f;
 // At full amount and weight the release runs 9 times slower.
 constexpr float kMaxReleaseSlowdown = 8.0f;
-
 } // namespace
 
 static_assert (listsEveryField<Limiter::Settings>, "list the new field in fields()");
