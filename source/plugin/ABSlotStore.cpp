@@ -1,7 +1,10 @@
 #include "plugin/ABSlotStore.h"
 
+#include "plugin/StateXmlReader.h"
+
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace
@@ -19,69 +22,6 @@ constexpr float kSlotTolerance = 1.0e-6f;
 int clampSlot (int index)
 {
     return index <= 0 ? 0 : 1;
-}
-
-// Every '<' not opening a closing tag, an upper bound on the elements and so on the nesting depth.
-int countElementStarts (const char* text, int length)
-{
-    int count = 0;
-    for (int i = 0; i < length && text[i] != 0; ++i)
-        if (text[i] == '<' && (i + 1 >= length || text[i + 1] != '/'))
-            ++count;
-    return count;
-}
-
-// The framework's XML reader takes any run of letters, digits, '_', '-', ':' and '.' as the name of an element,
-// or of an attribute followed by '=' and a quote, and asserts (then reads on) when the run is not a valid XML
-// name, one starting with a digit, '-' or '.' for instance. A saved state never holds such a name: true when
-// every name the reader would take from `text` is valid. Text the reader refuses anyway may pass.
-bool namesAreValidXml (const char* text, int length)
-{
-    const auto source = juce::String::fromUTF8 (text, length);
-    const auto endOfName = [] (juce::String::CharPointerType p)
-    {
-        while (juce::CharacterFunctions::isLetterOrDigit (*p) || *p == '_' || *p == '-' || *p == ':' || *p == '.')
-            ++p;
-        return p;
-    };
-    const auto isValid = [] (juce::String::CharPointerType start, juce::String::CharPointerType end)
-    { return juce::XmlElement::isValidXmlName (juce::String (start, end)); };
-
-    for (auto p = source.getCharPointer(); ! p.isEmpty();)
-    {
-        if (*p++ != '<' || *p == '/' || *p == '?' || *p == '!')
-            continue;
-        auto nameEnd = endOfName (p);
-        if (nameEnd == p)
-        {
-            p = p.findEndOfWhitespace();
-            nameEnd = endOfName (p);
-        }
-        if (nameEnd != p && ! isValid (p, nameEnd))
-            return false;
-
-        // The attributes, until the tag ends or the reader would stop at something it refuses.
-        for (p = nameEnd;;)
-        {
-            const auto nameStart = p.findEndOfWhitespace();
-            const auto attributeEnd = endOfName (nameStart);
-            p = attributeEnd.findEndOfWhitespace();
-            if (attributeEnd == nameStart || *p != '=')
-                break;
-            p = (p + 1).findEndOfWhitespace();
-            const auto quote = *p;
-            if (quote != '"' && quote != '\'')
-                break;
-            if (! isValid (nameStart, attributeEnd))
-                return false;
-            for (++p; ! p.isEmpty() && *p != quote;)
-                ++p;
-            if (p.isEmpty())
-                break;
-            ++p;
-        }
-    }
-    return true;
 }
 
 // A saved state holds elements only. Text between them, which the framework's tree cannot hold (it would refuse
@@ -116,39 +56,44 @@ void dropDuplicateProperties (juce::ValueTree tree)
         dropDuplicateProperties (child);
 }
 
-// A saved "PARAM" value is outside input: one that is not a finite number is dropped (the framework then
-// gives that parameter its default, as for any parameter a state leaves out); any other is clamped into the
-// parameter's range here, so the framework never converts a number a float cannot hold. Children of any
-// other type are dropped: we never write them, and the framework would read a value from any child with an
-// "id" and then save the stranger back into the project.
-void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+// A saved "PARAM" is outside input; true when the restored tree keeps `child`. A value that is not a finite
+// number is dropped (the framework then gives that parameter its default, as for any parameter a state leaves
+// out); any other is clamped into the parameter's range here, so the framework never converts a number a float
+// cannot hold. The tree keeps one "PARAM" for each parameter of the plug-in, the first with a usable value, as
+// the framework reads it: one naming no parameter, a later one of the same id and children of any other type are
+// dropped. The framework would save them back into the project, and a state that grew with strangers at every
+// save could reach the limits the reader keeps, and no longer reopen.
+bool keepParameterChild (juce::ValueTree& child, juce::AudioProcessorValueTreeState& parameters,
+                         std::set<juce::String>& kept)
 {
-    for (int i = tree.getNumChildren(); --i >= 0;)
+    const auto id = child.getProperty (kParamId).toString();
+    auto* parameter = parameters.getParameter (id);
+    if (child.getType() != kParamTag || parameter == nullptr)
+        return false;
+
+    if (child.hasProperty (kParamValue))
     {
-        auto child = tree.getChild (i);
-        if (child.getType() != kParamTag)
-        {
-            tree.removeChild (i, nullptr);
-            continue;
-        }
-
-        if (! child.hasProperty (kParamValue))
-            continue;
-
         const double value = child.getProperty (kParamValue);
         if (! std::isfinite (value))
-        {
-            tree.removeChild (i, nullptr);
-            continue;
-        }
+            return false;
+        const auto& range = parameter->getNormalisableRange();
+        const double clamped = juce::jlimit ((double) range.start, (double) range.end, value);
+        if (clamped != value)
+            child.setProperty (kParamValue, (float) clamped, nullptr);
+    }
+    return kept.insert (id).second;
+}
 
-        if (auto* parameter = parameters.getParameter (child.getProperty (kParamId).toString()))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            const double clamped = juce::jlimit ((double) range.start, (double) range.end, value);
-            if (clamped != value)
-                child.setProperty (kParamValue, (float) clamped, nullptr);
-        }
+void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+{
+    std::set<juce::String> kept;
+    for (int i = 0; i < tree.getNumChildren();)
+    {
+        auto child = tree.getChild (i);
+        if (keepParameterChild (child, parameters, kept))
+            ++i;
+        else
+            tree.removeChild (i, nullptr);
     }
 }
 } // namespace
@@ -242,29 +187,10 @@ void ABSlotStore::getStateInformation (juce::AudioProcessorValueTreeState& param
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-std::unique_ptr<juce::XmlElement> ABSlotStore::readStateXml (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 kMagic = 0x21324356; // "VC2!", the framework's binary XML wrapping
-    if (data == nullptr || sizeInBytes <= 8)
-        return nullptr;
-
-    const auto* bytes = static_cast<const char*> (data);
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic || declaredLength <= 0)
-        return nullptr;
-
-    const int length = juce::jmin (sizeInBytes - 8, declaredLength);
-    if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length)
-        || countElementStarts (bytes + 8, length) > kMaxStateElements || ! namesAreValidXml (bytes + 8, length))
-        return nullptr;
-
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-}
-
 bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& parameters, const void* data,
                                        int sizeInBytes, bool& uiExpanded)
 {
-    auto xml = readStateXml (data, sizeInBytes);
+    auto xml = StateXmlReader::readWrapped (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return false;
 
@@ -284,7 +210,7 @@ bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& param
 
     if (ab.isValid())
     {
-        restoreSlots (ab);
+        restoreSlots (ab, parameters);
     }
     else
     {
@@ -296,7 +222,7 @@ bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& param
     return true;
 }
 
-void ABSlotStore::restoreSlots (const juce::ValueTree& ab)
+void ABSlotStore::restoreSlots (const juce::ValueTree& ab, juce::AudioProcessorValueTreeState& parameters)
 {
     activeSlot = clampSlot ((int) ab.getProperty (kActive, 0));
 
@@ -309,8 +235,10 @@ void ABSlotStore::restoreSlots (const juce::ValueTree& ab)
         slot.clearQuick();
         for (int i = 0; i < slotTree.getNumProperties(); ++i)
         {
+            // An entry naming no parameter would do nothing on a switch, and saving it back could grow a slot
+            // past what the reader takes.
             const auto name = slotTree.getPropertyName (i);
-            if (name == kIndex || name == kValid)
+            if (name == kIndex || name == kValid || parameters.getParameter (name.toString()) == nullptr)
                 continue;
 
             // Saved slot values are outside input: a value that is not a finite number is dropped and every

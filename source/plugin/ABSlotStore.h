@@ -36,13 +36,6 @@ public:
     bool setStateInformation (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes,
                               bool& uiExpanded);
 
-    // The framework's reading of saved state (null when unreadable), refusing first what its XML reader cannot
-    // take safely: text that is not valid UTF-8 (the reader runs past its end), text with more element starts
-    // than any saved state holds (the reader recurses once per nesting level) and names that are not XML names
-    // (the reader asserts, then takes them).
-    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
-    static constexpr int kMaxStateElements = 1024;
-
     int getActiveSlot() const noexcept { return activeSlot; }
     bool isSlotValid (int index) const noexcept { return slotValid[slotIndex (index)]; }
     const juce::Array<SlotEntry>& getSlot (int index) const noexcept { return slots[slotIndex (index)]; }
@@ -52,7 +45,7 @@ public:
 
 private:
     static size_t slotIndex (int index) noexcept { return index <= 0 ? 0u : 1u; }
-    void restoreSlots (const juce::ValueTree& ab);
+    void restoreSlots (const juce::ValueTree& ab, juce::AudioProcessorValueTreeState& parameters);
 
     juce::StringArray excludedIds;
     std::array<juce::Array<SlotEntry>, 2> slots;

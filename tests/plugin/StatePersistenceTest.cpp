@@ -1,5 +1,8 @@
 #include "StateTestSupport.h"
 
+#include "plugin/StateXmlReader.h"
+#include "support/Watchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,7 +219,7 @@ TEST (StatePersistence, dataThatIsNotOurStateChangesNothing)
     };
 
     for (const auto& c : unsafe)
-        EXPECT_EQ (ABSlotStore::readStateXml (c.bytes.getData(), (int) c.bytes.getSize()), nullptr) << c.what;
+        EXPECT_EQ (StateXmlReader::readWrapped (c.bytes.getData(), (int) c.bytes.getSize()), nullptr) << c.what;
 
     for (const auto& c : cases)
     {
@@ -358,4 +361,117 @@ TEST (StatePersistence, attributesNamedTwiceReopenAsRestored)
     EXPECT_FLOAT_EQ (plain (reopened, "limAttack"), 2.0f);
     ASSERT_EQ (reopened.abSlots.getSlot (1).size(), 1);
     EXPECT_FLOAT_EQ (reopened.abSlots.getSlot (1)[0].value, 0.5f);
+}
+
+// What a state holds beyond the plug-in's own parameters is not saved back: the framework reads the first "PARAM"
+// of an id with a usable value, and one naming no parameter does nothing. A state must not grow with strangers at
+// every save until the reader refuses it.
+TEST (StatePersistence, strangersInAStateAreNotSavedBack)
+{
+    VelmoraCorvaneProcessor p;
+    restore (p, wrap ("<PARAMETERS><PARAM id=\"noSuchParameter\" value=\"1\"/>"
+                      "<PARAM id=\"compRatio\" value=\"3\"/><PARAM id=\"compRatio\" value=\"5\"/>"
+                      "<PARAM id=\"limAttack\" value=\"nan\"/><PARAM id=\"limAttack\" value=\"4\"/>"
+                      "<AB active=\"0\"><SLOT index=\"1\" valid=\"1\" compKnee=\"0.5\" noSuchParameter=\"0.5\"/>"
+                      "</AB></PARAMETERS>"));
+    EXPECT_FLOAT_EQ (plain (p, "compRatio"), 3.0f);
+    EXPECT_FLOAT_EQ (plain (p, "limAttack"), 4.0f);
+
+    const auto xml = xmlOf (save (p));
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray ids;
+    for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        ids.addIfNotAlreadyThere (child->getStringAttribute ("id"));
+    EXPECT_EQ (ids.size(), (int) p.getParameters().size());
+    EXPECT_EQ (xml->getNumChildElements(), ids.size() + 1) << "one PARAM per parameter, then AB";
+    EXPECT_FALSE (ids.contains ("noSuchParameter"));
+    const auto* slotB = xml->getChildByName ("AB")->getChildElement (1);
+    EXPECT_TRUE (slotB->hasAttribute ("compKnee"));
+    EXPECT_FALSE (slotB->hasAttribute ("noSuchParameter"));
+}
+
+namespace
+{
+std::string repeat (const std::string& piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+std::string inRoot (const std::string& inside)
+{
+    return "<PARAMETERS>" + inside + "</PARAMETERS>";
+}
+
+// As many copies of `piece` as fit in a state within the size limit, with room for the root and an "AB" around.
+std::string toTheSizeLimit (const std::string& piece)
+{
+    constexpr size_t kRoomAround = 64;
+    return repeat (piece, (int) ((StateXmlReader::kMaxTextBytes - kRoomAround) / piece.size()));
+}
+
+juce::MemoryBlock wrapText (const std::string& text)
+{
+    return wrapRaw ((int) text.size(), text.c_str());
+}
+
+// A SLOT with `count` attributes, all of one name or each its own.
+std::string slotWithAttributes (int count, bool sameName)
+{
+    std::string s = "<SLOT index=\"1\" valid=\"1\"";
+    for (int i = 0; i < count - 2; ++i)
+        s += " a" + (sameName ? std::string() : std::to_string (i)) + "=\"0.5\"";
+    return s + "/>";
+}
+} // namespace
+
+// Inputs built to make the framework's XML reader, or the state code after it, slow: runs of what it handles by
+// searching or by growing a string, and everything at the limits the reader keeps. Each restore must be quick (a
+// watchdog fails the program when one takes seconds; each takes milliseconds) and then behave like any other:
+// refused without a trace, or accepted into a consistent state.
+TEST (StatePersistence, inputsBuiltToBeSlowRestoreQuickly)
+{
+    constexpr auto kBudget = std::chrono::seconds (10);
+    const int maxAttributes = StateXmlReader::kMaxAttributesPerElement;
+    const std::string manyReferences = "<a v=\"" + repeat ("&amp;", StateXmlReader::kMaxReferencesPerValue) + "\"/>";
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "a processing instruction and text inside an element", inRoot ("<?x?>a") },
+        { "processing instructions and text to the size limit", inRoot (toTheSizeLimit ("<?x?>a")) },
+        { "unterminated processing instructions", inRoot (toTheSizeLimit ("<?")) },
+        { "unterminated comments", "<PARAMETERS>" + toTheSizeLimit ("<!--") },
+        { "comments and text to the size limit", inRoot (toTheSizeLimit ("<!---->a")) },
+        { "unterminated CDATA sections", "<PARAMETERS>" + toTheSizeLimit ("<![CDATA[") },
+        { "ampersands", inRoot (toTheSizeLimit ("&")) },
+        { "references in text to the size limit", inRoot (toTheSizeLimit ("&amp;")) },
+        { "references in values, at the limit on every element", inRoot (toTheSizeLimit (manyReferences)) },
+        { "an unterminated value", "<PARAMETERS uiExpanded=\"" + toTheSizeLimit ("1") },
+        { "nesting to the limit", inRoot (repeat ("<a>", StateXmlReader::kMaxElements - 1)
+                                          + repeat ("</a>", StateXmlReader::kMaxElements - 1)) },
+        { "slots with every attribute of one name",
+          inRoot ("<AB active=\"1\">" + toTheSizeLimit (slotWithAttributes (maxAttributes, true)) + "</AB>") },
+        { "slots with as many attributes as may be",
+          inRoot ("<AB active=\"1\">" + toTheSizeLimit (slotWithAttributes (maxAttributes, false)) + "</AB>") },
+        { "parameters to the element limit",
+          inRoot (repeat ("<PARAM id=\"compRatio\" value=\"2\"/>", StateXmlReader::kMaxElements - 1)) },
+        { "a state past the size limit", inRoot (std::string (StateXmlReader::kMaxTextBytes, ' ')) },
+    };
+
+    VelmoraCorvaneProcessor host, other;
+    const auto baseline = statecheck::makeBaseline (host);
+    for (const auto& c : cases)
+    {
+        const auto bytes = wrapText (c.text);
+        const testsupport::Watchdog watchdog (c.what, kBudget);
+        EXPECT_EQ (statecheck::checkRestore (host, other, baseline, bytes.getData(), (int) bytes.getSize(),
+                                             statecheck::Expect::either),
+                   "")
+            << c.what;
+    }
 }
