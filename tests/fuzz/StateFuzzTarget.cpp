@@ -49,11 +49,12 @@ public:
 };
 
 // The saved states the plug-in wrote, as XML: the kept corpus and the saved-state fixtures of the unit tests, in
-// the order of their names, so that the same input derives the same state on every machine.
+// the order of their names, so that the same input derives the same state on every machine. The checkout comes
+// from the environment, not the binary, so that every clone builds the same binary.
 std::vector<std::unique_ptr<juce::XmlElement>> loadKnownGoodStates()
 {
     std::vector<std::unique_ptr<juce::XmlElement>> states;
-    const juce::File source (CORVANE_SOURCE_DIR);
+    const juce::File source (juce::SystemStats::getEnvironmentVariable ("CORVANE_SOURCE_DIR", {}));
     for (const auto* folder : { "tests/fuzz/corpus", "tests/plugin/fixtures/state" })
     {
         auto files = source.getChildFile (folder).findChildFiles (juce::File::findFiles, false, "*.state");
@@ -212,7 +213,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
             fixture = nullptr;
         });
     if (fixture->knownGood.empty())
-        fail ("no known-good saved states under " CORVANE_SOURCE_DIR);
+        fail ("no known-good saved states: set CORVANE_SOURCE_DIR to the checkout (scripts/run-fuzz does)");
     return 0;
 }
 
