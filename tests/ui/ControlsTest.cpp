@@ -9,6 +9,7 @@
 #include "ui/kit/TopBar.h"
 
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -55,6 +56,21 @@ TEST_F (KnobFixture, IsBoundToItsParameterWithTooltipAndTextFromIt)
 
     host.hostSet ("limOutput", 4.5f);
     EXPECT_DOUBLE_EQ (slider.getValue(), 4.5);
+}
+
+// A host automates on its audio thread: the knob must not answer there (the framework's attachments post a
+// message from it, which allocates), yet must show the change soon after on the message thread.
+TEST_F (KnobFixture, FollowsAChangeMadeOnAnotherThreadFromTheMessageThread)
+{
+    auto* parameter = host.tree.getParameter ("limOutput");
+    std::thread audio ([parameter] { parameter->setValueNotifyingHost (parameter->convertTo0to1 (-3.0f)); });
+    audio.join();
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.0) << "answered on the other thread";
+
+    // Within a few of the follower's polls; the bound only keeps a broken follower from hanging the test.
+    for (int waited = 0; waited < 2000 && slider.getValue() != -3.0; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_DOUBLE_EQ (slider.getValue(), -3.0);
 }
 
 TEST_F (KnobFixture, DoubleClickAndAltClickReturnToTheDefault)

@@ -104,8 +104,8 @@ void VelmoraCorvaneEditor::setUpTopBar()
     presetBox.setTooltip ("Factory preset");
 
     if (auto* preset = processorRef.parameters.getParameter ("preset"))
-        presetAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (*preset, presetBox,
-                                                                                processorRef.parameters.undoManager);
+        presetAttachment =
+            std::make_unique<velui::ComboBoxFollower> (*preset, presetBox, processorRef.parameters.undoManager);
 
     topBar.setLeading (presetBox);
     topBar.setTrailing (bypassToggle);
@@ -210,7 +210,7 @@ void VelmoraCorvaneEditor::showBandFrequency()
     slider.updateText();
 
     deqRangeWatch =
-        std::make_unique<juce::ParameterAttachment> (*range, [this] (float) { deqFreqKnob.getSlider().updateText(); });
+        std::make_unique<velui::ParameterFollower> (*range, [this] (float) { deqFreqKnob.getSlider().updateText(); });
 }
 
 void VelmoraCorvaneEditor::attachHint (juce::Component& component, const juce::String& hintId)

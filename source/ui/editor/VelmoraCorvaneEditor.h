@@ -4,6 +4,7 @@
 #include "ui/editor/DisplaySnapshot.h"
 #include "ui/kit/BrandPanel.h"
 #include "ui/kit/ChoiceSegment.h"
+#include "ui/kit/ComboBoxFollower.h"
 #include "ui/kit/HintBar.h"
 #include "ui/kit/Knob.h"
 #include "ui/kit/LookAndFeel.h"
@@ -80,7 +81,7 @@ public:
     velui::TopBar topBar;
     velui::HintBar hintBar;
     juce::ComboBox presetBox;
-    std::unique_ptr<juce::ComboBoxParameterAttachment> presetAttachment;
+    std::unique_ptr<velui::ComboBoxFollower> presetAttachment;
 
     // Present in both views.
     velui::Toggle bypassToggle, deqOnToggle, compOnToggle, limOnToggle, autoHandoffToggle, levelMatchToggle,
@@ -106,7 +107,7 @@ private:
     bool detailView = false;
     DisplaySnapshot display;
     // Refreshes the frequency knob's text when the range multiplier changes.
-    std::unique_ptr<juce::ParameterAttachment> deqRangeWatch;
+    std::unique_ptr<velui::ParameterFollower> deqRangeWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraCorvaneEditor)
 };

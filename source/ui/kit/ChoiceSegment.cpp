@@ -34,7 +34,7 @@ ChoiceSegment::ChoiceSegment (juce::AudioProcessorValueTreeState& tree, const ju
         addAndMakeVisible (button);
     }
 
-    attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value) { showChoice (value); });
+    attachment = std::make_unique<ParameterFollower> (*parameter, [this] (float value) { showChoice (value); });
     attachment->sendInitialUpdate();
 }
 

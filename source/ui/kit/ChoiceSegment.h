@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/ParameterFollower.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -30,7 +32,7 @@ private:
     void showChoice (float value);
 
     juce::OwnedArray<juce::TextButton> buttons;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<ParameterFollower> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChoiceSegment)
 };

@@ -21,7 +21,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& parame
 
     if (auto* parameter = tree.getParameter (parameterId))
     {
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, tree.undoManager);
+        attachment = std::make_unique<SliderFollower> (*parameter, slider, tree.undoManager);
 
         const auto& range = parameter->getNormalisableRange();
         slider.setDoubleClickReturnValue (true, (double) range.convertFrom0to1 (parameter->getDefaultValue()));

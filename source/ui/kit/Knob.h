@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/Slider.h"
+#include "ui/kit/SliderFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,7 +51,7 @@ private:
     juce::String label;
     bool compact;
     Slider slider;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<SliderFollower> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

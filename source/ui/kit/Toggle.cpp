@@ -14,7 +14,7 @@ Toggle::Toggle (juce::AudioProcessorValueTreeState& tree, const juce::String& pa
     setTooltip (buttonText + "  |  " + (parameter != nullptr ? parameter->getName (80) : juce::String()));
 
     if (parameter != nullptr)
-        attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *this, tree.undoManager);
+        attachment = std::make_unique<ButtonFollower> (*parameter, *this, tree.undoManager);
 }
 
 } // namespace velui

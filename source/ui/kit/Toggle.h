@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/ButtonFollower.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace velui
@@ -17,7 +19,7 @@ public:
     bool isAttached() const noexcept { return attachment != nullptr; }
 
 private:
-    std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+    std::unique_ptr<ButtonFollower> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toggle)
 };
