@@ -3,16 +3,21 @@
 // through to glibc. The per-thread state is plain initial-exec TLS, which never allocates.
 #include "AudioThreadGuard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <string_view>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <link.h>
 #include <new>
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
 #include <time.h>
 #include <unistd.h>
+#include <unwind.h>
 
 extern "C"
 {
@@ -34,22 +39,61 @@ GUARD_TLS long allocationCount = 0;
 GUARD_TLS long lockCount = 0;
 GUARD_TLS const char* firstCall = nullptr;
 
-bool abortOnFirstCall = false;
+GUARD_TLS bool walkingStack = false;
+
+bool abortOnFirstCall = false, abortOnFirstAllocation = false;
+
+// The loaded extent of the library whose calls alone count, when one is set; empty otherwise.
+std::atomic<uintptr_t> libraryStart{ 0 }, libraryEnd{ 0 };
+
+struct StackSearch
+{
+    uintptr_t start, end;
+    bool found = false;
+};
+
+_Unwind_Reason_Code checkFrame (_Unwind_Context* context, void* arg)
+{
+    auto* search = static_cast<StackSearch*> (arg);
+    const auto ip = (uintptr_t) _Unwind_GetIP (context);
+    if (ip >= search->start && ip < search->end)
+    {
+        search->found = true;
+        return _URC_END_OF_STACK;
+    }
+    return _URC_NO_REASON;
+}
+
+// Whether the call being made counts: always, unless a library was named, then only with its code on the stack.
+// The unwinder neither allocates nor takes an interposed lock on this path, and nothing it calls is counted.
+bool callCounts()
+{
+    const auto start = libraryStart.load (std::memory_order_relaxed);
+    if (start == 0)
+        return true;
+    if (walkingStack)
+        return false;
+    walkingStack = true;
+    StackSearch search{ start, libraryEnd.load (std::memory_order_relaxed) };
+    _Unwind_Backtrace (checkFrame, &search);
+    walkingStack = false;
+    return search.found;
+}
 
 inline void noteAllocation (const char* what)
 {
-    if (! armed)
+    if (! armed || ! callCounts())
         return;
     ++allocationCount;
     if (firstCall == nullptr)
         firstCall = what;
-    if (abortOnFirstCall)
+    if (abortOnFirstCall || abortOnFirstAllocation)
         std::abort();
 }
 
 inline void noteLock (const char* what)
 {
-    if (! armed)
+    if (! armed || ! callCounts())
         return;
     ++lockCount;
     if (firstCall == nullptr)
@@ -106,6 +150,7 @@ void arm()
 {
     const char* env = std::getenv ("CORVANE_RT_ABORT");
     abortOnFirstCall = env != nullptr && env[0] == '1';
+    abortOnFirstAllocation = env != nullptr && std::string_view (env) == "allocations";
     allocationCount = 0;
     lockCount = 0;
     firstCall = nullptr;
@@ -116,6 +161,41 @@ Counts disarm()
 {
     armed = false;
     return { allocationCount, lockCount, firstCall };
+}
+
+bool countOnlyWithinLibraryOf (const void* addressInLibrary)
+{
+    // The loaded segments of the object that holds the address, from its program headers.
+    struct Extent
+    {
+        uintptr_t address, start = UINTPTR_MAX, end = 0;
+    } extent{ (uintptr_t) addressInLibrary };
+    dl_iterate_phdr (
+        [] (dl_phdr_info* object, size_t, void* arg)
+        {
+            auto* e = static_cast<Extent*> (arg);
+            uintptr_t start = UINTPTR_MAX, end = 0;
+            for (int i = 0; i < object->dlpi_phnum; ++i)
+            {
+                const auto& header = object->dlpi_phdr[i];
+                if (header.p_type != PT_LOAD)
+                    continue;
+                const auto begin = (uintptr_t) (object->dlpi_addr + header.p_vaddr);
+                start = std::min (start, begin);
+                end = std::max (end, (uintptr_t) (begin + header.p_memsz));
+            }
+            if (e->address < start || e->address >= end)
+                return 0;
+            e->start = start;
+            e->end = end;
+            return 1;
+        },
+        &extent);
+    if (extent.end <= extent.start)
+        return false;
+    libraryEnd = extent.end;
+    libraryStart = extent.start;
+    return true;
 }
 
 bool counting()

@@ -11,6 +11,11 @@ Counts disarm()
     return {};
 }
 
+bool countOnlyWithinLibraryOf (const void*)
+{
+    return false;
+}
+
 bool counting()
 {
     return false;
