@@ -17,6 +17,7 @@
 // test drives those.
 #include "AudioThreadGuard.h"
 
+#include "HostedEditor.h"
 #include "PluginLoader.h"
 #include "ScreenPixels.h"
 
@@ -107,21 +108,11 @@ Tally processOnAudioThread (juce::AudioPluginInstance& instance, const Case& c, 
 struct EditorWindow
 {
     explicit EditorWindow (juce::AudioPluginInstance& instanceToUse)
-        : instance (instanceToUse), editor (instance.createEditorIfNeeded())
+        : instance (instanceToUse), editor (openHostedEditor (instance))
     {
-        if (editor != nullptr)
-        {
-            editor->setTopLeftPosition (0, 0);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-        }
     }
 
-    ~EditorWindow()
-    {
-        if (editor != nullptr)
-            instance.editorBeingDeleted (editor.get()); // as a host's plug-in window does before deleting it
-    }
+    ~EditorWindow() { closeHostedEditor (instance, editor); }
 
     const ScopedXErrorsIgnored ignored; // a bare display lacks the window manager's properties editors ask for
     juce::AudioPluginInstance& instance;

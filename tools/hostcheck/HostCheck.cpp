@@ -1,6 +1,7 @@
 #include "HostCheck.h"
 
 #include "ExpectedIdentity.h"
+#include "HostedEditor.h"
 #include "ScreenPixels.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/kit/Palette.h"
@@ -403,13 +404,10 @@ void HostCheck::checkHostBypassLamp()
     prepare (*instance, 48000.0, 512);
     processOneSilentBlock (*instance, 512);
     const ScopedXErrorsIgnored ignored;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    auto editor = openHostedEditor (*instance);
     expect (editor != nullptr, "the LV2 editor opens");
     if (editor == nullptr)
         return;
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
 
     // The top bar, right of the brand panel: BYPASS is the only control there that lights in the accent colour
     // (the editor's accent is sage).
@@ -436,6 +434,6 @@ void HostCheck::checkHostBypassLamp()
         expect (settled, juce::String ("enabled ") + (enabled ? "1" : "0") + ": BYPASS " + (enabled ? "dark" : "lit")
                              + " (" + juce::String (litPixels()) + " accent pixels in the top bar)");
     }
-    editor.reset();
+    closeHostedEditor (*instance, editor);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }

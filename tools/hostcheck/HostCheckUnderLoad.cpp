@@ -3,6 +3,7 @@
 #include "HostCheck.h"
 
 #include "ExpectedIdentity.h"
+#include "HostedEditor.h"
 
 #include <atomic>
 #include <cmath>
@@ -311,9 +312,8 @@ void HostCheck::checkEditorWhileProcessing()
             break;
         ++created;
         size = juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight());
-        pumpMessages (round % 2 == 0 ? 150 : 5);     // the editor's refresh timer ticks every 41 ms
-        instance->editorBeingDeleted (editor.get()); // as a host's plug-in window does before deleting it
-        editor.reset();
+        pumpMessages (round % 2 == 0 ? 150 : 5); // the editor's refresh timer ticks every 41 ms
+        closeHostedEditor (*instance, editor);
         pumpMessages (5);
     }
     audio.waitForBlocks (audio.numBlocks() + 20);
