@@ -7,8 +7,10 @@
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -253,4 +255,99 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksWhileTheSessionRuns)
                                  << finding.firstRate << " Hz, block of " << finding.firstBlockSize;
     std::cout << "  " << finding.blocks << " blocks, " << finding.samples << " samples, " << numRounds
               << " message-thread rounds (" << done[switchView] << " view switches)" << std::endl;
+}
+
+namespace
+{
+// The audio device the Standalone opens, as far as its player asks: stereo in and out at one rate and block size.
+class StereoDevice : public juce::AudioIODevice
+{
+public:
+    StereoDevice (double rateToUse, int blockToUse)
+        : AudioIODevice ("test", "test"), rate (rateToUse), block (blockToUse)
+    {
+    }
+
+    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
+    juce::StringArray getInputChannelNames() override { return { "L", "R" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { block }; }
+    int getDefaultBufferSize() override { return block; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return block; }
+    double getCurrentSampleRate() override { return rate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 3; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    double rate;
+    int block;
+};
+} // namespace
+
+// The Standalone's audio callback: the framework's processor player, which the Standalone's window drives from the
+// audio device, calls the processor on the device's thread. No call of it allocates while the message thread moves
+// parameters. The locks it meets are the player's own and the processor's callback lock, uncontended while the
+// device runs (elsewhere only starting and stopping the device take them): printed, not failed.
+TEST (RealtimeSafety, TheStandalonesAudioCallbackNeverAllocates)
+{
+    constexpr int kBlocksPerCase = 200;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 32, 512, 4096 })
+        {
+            VelmoraCorvaneProcessor processor;
+            juce::AudioProcessorPlayer player;
+            player.setProcessor (&processor);
+            StereoDevice device (rate, block);
+            player.audioDeviceAboutToStart (&device);
+
+            juce::AudioBuffer<float> input (2, block), output (2, block);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    input.setSample (ch, i, 0.5f * std::sin (0.05f * (float) i));
+
+            std::atomic<bool> running{ true };
+            audioguard::Counts total;
+            std::thread audio (
+                [&]
+                {
+                    for (int b = 0; b < kBlocksPerCase; ++b)
+                    {
+                        audioguard::arm();
+                        player.audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), 2,
+                                                                 output.getArrayOfWritePointers(), 2, block, {});
+                        const auto counts = audioguard::disarm();
+                        total.allocations += counts.allocations;
+                        total.locks += counts.locks;
+                        if (total.firstCall == nullptr)
+                            total.firstCall = counts.firstCall;
+                    }
+                    running = false;
+                });
+            juce::Random random (3);
+            auto& parameters = processor.getParameters();
+            while (running)
+            {
+                if (auto* parameter = parameters[random.nextInt (parameters.size())])
+                    parameter->setValueNotifyingHost (random.nextFloat());
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            }
+            audio.join();
+            player.audioDeviceStopped();
+            player.setProcessor (nullptr);
+
+            std::cout << "  " << rate / 1000.0 << " kHz, blocks of " << block << ": " << total.allocations
+                      << " allocations, " << total.locks << " locks" << std::endl;
+            EXPECT_EQ (total.allocations, 0)
+                << rate << " Hz, blocks of " << block << ", first: " << (total.firstCall ? total.firstCall : "-");
+        }
 }
