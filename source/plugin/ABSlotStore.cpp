@@ -13,6 +13,9 @@ const juce::Identifier kActive ("active");
 const juce::Identifier kIndex ("index");
 const juce::Identifier kValid ("valid");
 const juce::Identifier kUiExpanded ("uiExpanded");
+const juce::Identifier kUiScale ("uiScale");
+// The editor's scale limits, as its size menu and drag corner keep them.
+constexpr double kMinUiScale = 0.6, kMaxUiScale = 2.0;
 const juce::Identifier kParamTag ("PARAM");
 const juce::Identifier kParamId ("id");
 const juce::Identifier kParamValue ("value");
@@ -160,7 +163,7 @@ void ABSlotStore::copyActiveToOther (juce::AudioProcessorValueTreeState& paramet
     slotValid[other] = true;
 }
 
-void ABSlotStore::getStateInformation (juce::AudioProcessorValueTreeState& parameters, bool uiExpanded,
+void ABSlotStore::getStateInformation (juce::AudioProcessorValueTreeState& parameters, bool uiExpanded, float uiScale,
                                        juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
@@ -182,13 +185,17 @@ void ABSlotStore::getStateInformation (juce::AudioProcessorValueTreeState& param
     state.appendChild (ab, nullptr);
 
     state.setProperty (kUiExpanded, uiExpanded, nullptr);
+    if (uiScale > 0.0f)
+        state.setProperty (kUiScale, (double) uiScale, nullptr);
+    else
+        state.removeProperty (kUiScale, nullptr);
 
     if (auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
 bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& parameters, const void* data,
-                                       int sizeInBytes, bool& uiExpanded)
+                                       int sizeInBytes, bool& uiExpanded, float& uiScale)
 {
     auto xml = StateXmlReader::readWrapped (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
@@ -203,6 +210,12 @@ bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& param
     const auto abInTree = tree.getChildWithName (kAbTag);
     const auto ab = abInTree.createCopy();
     uiExpanded = (bool) tree.getProperty (kUiExpanded, false);
+    // A scale that is no number or outside the editor's limits reads as none picked: the default size.
+    const auto scale = tree.getProperty (kUiScale);
+    const double scaleValue = scale.isDouble() || scale.isInt() || scale.isString() ? (double) scale : 0.0;
+    uiScale = std::isfinite (scaleValue) && scaleValue >= kMinUiScale && scaleValue <= kMaxUiScale ? (float) scaleValue
+                                                                                                   : 0.0f;
+    tree.removeProperty (kUiScale, nullptr);
     tree.removeChild (abInTree, nullptr);
 
     sanitiseParameterValues (tree, parameters);

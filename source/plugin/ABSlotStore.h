@@ -28,13 +28,14 @@ public:
     // COPY: the other slot becomes a copy of the live setting; the live parameters do not change.
     void copyActiveToOther (juce::AudioProcessorValueTreeState& parameters);
 
-    // The framework's binary XML of the "PARAMETERS" tree with an "AB" element and "uiExpanded".
-    void getStateInformation (juce::AudioProcessorValueTreeState& parameters, bool uiExpanded,
+    // The framework's binary XML of the "PARAMETERS" tree with an "AB" element, "uiExpanded" and, once the user
+    // has picked a size, "uiScale" (0: none picked, and none written).
+    void getStateInformation (juce::AudioProcessorValueTreeState& parameters, bool uiExpanded, float uiScale,
                               juce::MemoryBlock& destData);
 
     // Returns false and changes nothing when the bytes are not a saved state of this plug-in.
     bool setStateInformation (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes,
-                              bool& uiExpanded);
+                              bool& uiExpanded, float& uiScale);
 
     int getActiveSlot() const noexcept { return activeSlot; }
     bool isSlotValid (int index) const noexcept { return slotValid[slotIndex (index)]; }

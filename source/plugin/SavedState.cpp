@@ -6,12 +6,12 @@
 
 void SavedState::save (juce::MemoryBlock& destData) const
 {
-    abSlots.getStateInformation (parameters, uiExpanded, destData);
+    abSlots.getStateInformation (parameters, uiExpanded, uiScale, destData);
 }
 
 bool SavedState::restore (const void* data, int sizeInBytes) const
 {
-    if (! abSlots.setStateInformation (parameters, data, sizeInBytes, uiExpanded))
+    if (! abSlots.setStateInformation (parameters, data, sizeInBytes, uiExpanded, uiScale))
         return false;
     lastPresetIndex = presetIndexOf (parameters);
     return true;

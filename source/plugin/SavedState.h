@@ -5,13 +5,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The plug-in's saved state over the members the processor keeps it in: the parameters, the A/B slots, the
-// detail-view flag and the preset the factory-preset watcher last saw. The processor's two state calls are
-// these, and the saved-state fuzzer drives the same code. Message thread only.
+// detail-view flag, the editor's scale and the preset the factory-preset watcher last saw. The processor's two state
+// calls are these, and the saved-state fuzzer drives the same code. Message thread only.
 struct SavedState
 {
     juce::AudioProcessorValueTreeState& parameters;
     ABSlotStore& abSlots;
     bool& uiExpanded;
+    float& uiScale;
     int& lastPresetIndex;
 
     void save (juce::MemoryBlock& destData) const;

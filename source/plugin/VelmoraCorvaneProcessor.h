@@ -67,6 +67,9 @@ public:
     ABSlotStore abSlots{ juce::StringArray{ "bypass" } };
 
     bool uiExpanded = false;
+    // The editor's scale saved with the project: 0 until the user picks a size (and in older projects), when a
+    // new editor opens at the user's default size.
+    float uiScale = 0.0f;
     std::atomic<bool> applyingPreset{ false };
     int lastPresetIndex = 0;
 

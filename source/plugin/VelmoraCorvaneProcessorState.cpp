@@ -29,7 +29,7 @@ void VelmoraCorvaneProcessor::setStateInformation (const void* data, int sizeInB
 
 SavedState VelmoraCorvaneProcessor::savedState()
 {
-    return { parameters, abSlots, uiExpanded, lastPresetIndex };
+    return { parameters, abSlots, uiExpanded, uiScale, lastPresetIndex };
 }
 
 void VelmoraCorvaneProcessor::setParameterPlainValue (const juce::String& paramId, float value)

@@ -39,11 +39,12 @@ public:
         accepted = state().restore (data, sizeInBytes);
     }
 
-    SavedState state() { return { parameters, abSlots, uiExpanded, lastPresetIndex }; }
+    SavedState state() { return { parameters, abSlots, uiExpanded, uiScale, lastPresetIndex }; }
 
     juce::AudioProcessorValueTreeState parameters;
     ABSlotStore abSlots{ juce::StringArray{ "bypass" } };
     bool uiExpanded = false;
+    float uiScale = 0.0f;
     int lastPresetIndex = 0;
     bool accepted = false;
 };

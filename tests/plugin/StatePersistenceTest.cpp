@@ -244,6 +244,37 @@ TEST (StatePersistence, rootNameIsComparedWithoutLetterCase)
     EXPECT_TRUE (p.uiExpanded);
 }
 
+// The editor's scale is outside input too: only a number within the editor's limits is taken; anything else
+// reads as none saved (the editor then opens at the user's default size), and the rest of the state restores.
+TEST (StatePersistence, theEditorsScaleIsTakenOnlyWithinItsLimits)
+{
+    const struct
+    {
+        const char* saved;
+        float restored;
+    } cases[] = {
+        { "1.25", 1.25f }, { "0.6", 0.6f }, { "2", 2.0f },   { "0.59", 0.0f }, { "2.5", 0.0f },
+        { "-1", 0.0f },    { "nan", 0.0f }, { "inf", 0.0f }, { "big", 0.0f },  { "", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        VelmoraCorvaneProcessor p;
+        p.uiScale = 1.5f;
+        restore (p, wrap (juce::String ("<PARAMETERS uiScale=\"") + c.saved
+                          + "\"><PARAM id=\"compRatio\" value=\"3\"/></PARAMETERS>"));
+        EXPECT_FLOAT_EQ (p.uiScale, c.restored) << c.saved;
+        EXPECT_FLOAT_EQ (plain (p, "compRatio"), 3.0f) << c.saved;
+
+        // Saved back only when there is one, and never into the parameters' own tree.
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->hasAttribute ("uiScale"), c.restored > 0.0f) << c.saved;
+        EXPECT_FALSE (p.parameters.state.hasProperty ("uiScale")) << c.saved;
+    }
+}
+
 // Saved slot values are outside input: not-a-number is dropped, everything else is clamped to 0..1.
 TEST (StatePersistence, restoredSlotValuesAreClampedAndNonNumbersDropped)
 {

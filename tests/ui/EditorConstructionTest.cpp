@@ -40,6 +40,16 @@ std::vector<uitest::Placed> shownControls (VelmoraCorvaneEditor& editor)
     return controls;
 }
 
+// A press at the centre of a shown control reaches that control (or a part of it), whatever the scale.
+bool hitsControl (VelmoraCorvaneEditor& editor, const uitest::Placed& control)
+{
+    const auto* hit = editor.getComponentAt (control.bounds.getCentre());
+    for (; hit != nullptr; hit = hit->getParentComponent())
+        if (hit->getProperties()["hintId"].toString() == control.name)
+            return true;
+    return false;
+}
+
 // Controls that belong in one line: a row shares its top edge, a column its left edge; a grid's knobs also
 // share their size.
 struct Line
@@ -74,7 +84,7 @@ TEST_F (EditorFixture, FreshInstanceOpensCompactWithDetailControlsHidden)
     EXPECT_EQ (editor->getWidth(), 1140);
     EXPECT_EQ (editor->getHeight(), 492);
     EXPECT_FALSE (editor->isDetailView());
-    EXPECT_FALSE (editor->isResizable());
+    EXPECT_TRUE (editor->isResizable()); // the drag corner and the host, within the size limits
     EXPECT_TRUE (editor->isOpaque());
     EXPECT_EQ (editor->topBar.detailButton.getButtonText(), "DETAIL");
     EXPECT_TRUE (editor->brandPanel.compact);
@@ -176,8 +186,9 @@ TEST_F (EditorFixture, DetailViewShowsAll37ControlsAtTheirRectangles)
         EXPECT_TRUE (c->isVisible());
 }
 
-// What holds whatever the exact pixels: in both views every shown control lies inside the window and overlaps
-// no other (A and B share the one-pixel line between them), and the controls of a row or a column line up.
+// What holds whatever the exact pixels and the size: in both views, at the smallest, the default and two larger
+// sizes, every shown control lies inside the window, overlaps no other (A and B share the one-pixel line between
+// them) and takes a press at its centre, and the controls of a row or a column line up.
 TEST_F (EditorFixture, ControlsLieInsideTheWindowApartAndInLine)
 {
     auto& e = *editor;
@@ -222,19 +233,25 @@ TEST_F (EditorFixture, ControlsLieInsideTheWindowApartAndInLine)
         { Edge::left, true, { &e.compCrestSegment, &e.compScHpfSegment } },
     };
 
-    for (const bool detail : { false, true })
-    {
-        SCOPED_TRACE (detail ? "detail view" : "compact view");
-        e.setDetailView (detail);
-        const auto controls = shownControls (e);
-        ASSERT_FALSE (controls.empty());
-        uitest::expectInsideWithoutOverlaps (controls, e.getLocalBounds(), 1);
-        for (const auto& line : bothViews)
-            expectLine (line);
-        if (detail)
-            for (const auto& line : detailView)
+    e.setVisible (true); // as in its window: only a shown component takes presses
+    for (const float scale : { 0.6f, 1.0f, 1.5f, 2.0f })
+        for (const bool detail : { false, true })
+        {
+            SCOPED_TRACE (juce::String (detail ? "detail view at " : "compact view at ") + juce::String (scale));
+            e.setDetailView (detail);
+            e.setScale (scale);
+            const auto controls = shownControls (e);
+            ASSERT_FALSE (controls.empty());
+            // Scaled positions round to whole pixels, so neighbours may share one more.
+            uitest::expectInsideWithoutOverlaps (controls, e.getLocalBounds(), scale == 1.0f ? 1 : 2);
+            for (const auto& control : controls)
+                EXPECT_TRUE (hitsControl (e, control)) << control.name << " at " << control.bounds.toString();
+            for (const auto& line : bothViews)
                 expectLine (line);
-    }
+            if (detail)
+                for (const auto& line : detailView)
+                    expectLine (line);
+        }
 }
 
 TEST_F (EditorFixture, ViewSurvivesReopeningAndAStateRoundTrip)

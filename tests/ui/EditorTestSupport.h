@@ -3,12 +3,14 @@
 #include "UiTestSupport.h"
 
 #include "plugin/VelmoraCorvaneProcessor.h"
+#include "ui/editor/EditorSettingsFile.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
 namespace editortest
 {
 
-// A fresh processor prepared at `sampleRate` and its editor; the editor goes first.
+// A fresh processor prepared at `sampleRate` and its editor; the editor goes first. No test finds or leaves the
+// user's settings file (the size new windows open at).
 struct EditorFixture : public ::testing::Test
 {
     VelmoraCorvaneProcessor processor;
@@ -16,12 +18,17 @@ struct EditorFixture : public ::testing::Test
 
     void SetUp() override
     {
+        EditorSettingsFile::forThisUser().getFile().deleteFile();
         processor.setPlayConfigDetails (2, 2, 48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
         open();
     }
 
-    void TearDown() override { editor.reset(); }
+    void TearDown() override
+    {
+        editor.reset();
+        EditorSettingsFile::forThisUser().getFile().deleteFile();
+    }
 
     void open() { editor = std::make_unique<VelmoraCorvaneEditor> (processor); }
 

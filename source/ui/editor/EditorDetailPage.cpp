@@ -11,7 +11,7 @@ using editorlayout::contentLeft;
 
 void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 {
-    const auto cw = (float) editorlayout::contentWidth (getWidth());
+    const auto cw = (float) editorlayout::contentWidth (layoutWidth());
     const auto w = cw - 620.0f;
 
     g.setColour (ink);

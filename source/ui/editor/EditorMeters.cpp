@@ -42,7 +42,7 @@ juce::Font scaleFont()
 
 void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value, float floorDb, juce::Colour fill)
 {
-    const auto m = meterGeometry (getWidth(), detailView);
+    const auto m = meterGeometry (layoutWidth(), detailView);
 
     g.setColour (paper);
     g.fillRect (Rect (x, barTop, 22.0f, m.Hm));
@@ -56,7 +56,7 @@ void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value
 
 void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
 {
-    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
 
     g.setColour (rule);
     g.drawLine (X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
@@ -75,7 +75,7 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
 
 void VelmoraCorvaneEditor::paintPeakMeters (juce::Graphics& g)
 {
-    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
 
     for (int mark : { 0, -6, -12, -24, -36, -48, -60 })
     {
@@ -112,7 +112,7 @@ void VelmoraCorvaneEditor::paintPeakMeters (juce::Graphics& g)
 
 void VelmoraCorvaneEditor::paintLoudnessMeters (juce::Graphics& g)
 {
-    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
 
     for (int mark : { 0, -6, -12, -18, -24, -30, -36 })
     {
@@ -135,7 +135,7 @@ void VelmoraCorvaneEditor::paintLoudnessMeters (juce::Graphics& g)
 
 void VelmoraCorvaneEditor::paintClipLamps (juce::Graphics& g)
 {
-    const auto X = meterGeometry (getWidth(), detailView).X;
+    const auto X = meterGeometry (layoutWidth(), detailView).X;
     const auto accent = lookAndFeel.getAccent();
 
     const auto lampFont = displayFont (11.0f, true, 0.08f);
@@ -156,7 +156,7 @@ void VelmoraCorvaneEditor::paintClipLamps (juce::Graphics& g)
 // The output's momentary, short-term and integrated loudness under the meters, the input's below it.
 void VelmoraCorvaneEditor::paintLoudnessLines (juce::Graphics& g)
 {
-    const auto [X, J, Hm, B0, Hi] = meterGeometry (getWidth(), detailView);
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
 
     using editorformat::level;
     const auto y1 = B0 + 18.0f;

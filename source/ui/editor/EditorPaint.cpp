@@ -11,7 +11,8 @@ using editorlayout::contentLeft;
 
 void VelmoraCorvaneEditor::paint (juce::Graphics& g)
 {
-    const auto cw = (float) editorlayout::contentWidth (getWidth());
+    g.addTransform (juce::AffineTransform::scale (scale)); // the painters work at 100 %
+    const auto cw = (float) editorlayout::contentWidth (layoutWidth());
 
     g.fillAll (paper);
     g.setColour (ink);
@@ -76,7 +77,7 @@ void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
 
 void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
 {
-    const int W = getWidth();
+    const int W = layoutWidth();
     const auto wp = (float) juce::jmin (editorlayout::contentWidth (W), editorlayout::resetRowX (W, detailView) - 14);
     const auto x = (float) editorlayout::gainRidingX;
     const auto m = juce::jmax (120.0f, contentLeft + wp - 12.0f - x);
@@ -130,8 +131,8 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
 
 void VelmoraCorvaneEditor::paintStatusLine (juce::Graphics& g)
 {
-    const auto cw = (float) editorlayout::contentWidth (getWidth());
-    const auto yb = (float) getHeight() - 52.0f;
+    const auto cw = (float) editorlayout::contentWidth (layoutWidth());
+    const auto yb = (float) layoutHeight() - 52.0f;
 
     g.setColour (rule);
     g.fillRect (Rect (contentLeft, yb - 8.0f, cw, 1.0f));

@@ -84,7 +84,7 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
 
 void VelmoraCorvaneEditor::paintHandoffShares (juce::Graphics& g)
 {
-    const auto x0 = (float) juce::jmin (660, editorlayout::meterPanelX (getWidth(), detailView) - 162);
+    const auto x0 = (float) juce::jmin (660, editorlayout::meterPanelX (layoutWidth(), detailView) - 162);
     const char* const labels[] = { "EQ", "COMP", "LIM" };
 
     // Each column stacks its label, its percentage and its bar, so the row stays clear of the meter panel.

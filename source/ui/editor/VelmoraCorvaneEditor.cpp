@@ -4,6 +4,8 @@
 #include "plugin/FactoryPresets.h"
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
+#include "ui/editor/EditorScale.h"
+#include "ui/editor/EditorSettingsFile.h"
 #include "ui/kit/ControlGuide.h"
 #include "ui/kit/Product.h"
 
@@ -55,6 +57,7 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     addAndMakeVisible (hintBar);
 
     setUpTopBar();
+    setUpSizeBox();
 
     for (auto* c : std::initializer_list<juce::Component*>{
              &deqOnToggle, &compOnToggle, &limOnToggle, &autoHandoffToggle, &levelMatchToggle, &deClipToggle,
@@ -80,18 +83,24 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
 
     attachGuideHints();
 
-    setResizable (false, false);
+    // The drag corner and the host's resizing go through one constraint: the view's aspect ratio, 60 % to 200 %.
+    setConstrainer (&sizeConstrainer);
+    setResizable (true, true);
     setOpaque (true);
 
     // Every tick repaints the whole editor, but the children only change when they repaint themselves (a value,
     // a hover, a click), which clears their cached image; in between they are copied, not drawn again.
     for (auto* c : getChildren())
-        if (c != tooltipWindow.get())
+        if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr)
             c->setBufferedToImage (true);
 
     hintBar.setText ("Hover any control to read what it does.",
                      juce::String::fromUTF8 (u8"各コントロールにマウスを重ねると説明が表示されます。"));
 
+    // The project's size, else the size the user last chose in any window.
+    preferredScale = processorRef.uiScale > 0.0f ? editorscale::clampScale (processorRef.uiScale)
+                                                 : EditorSettingsFile::forThisUser().readDefaultScale();
+    scale = preferredScale;
     setDetailView (processorRef.uiExpanded);
     startTimer (refreshIntervalMs);
 }
@@ -132,6 +141,7 @@ void VelmoraCorvaneEditor::attachGuideHints()
     // then gets the row of its parameter id.
     const std::pair<juce::Component*, const char*> hints[] = {
         { &presetBox, "preset" },
+        { &sizeBox, "act:size" },
         { &bypassToggle, "act:bypass" },
         { &topBar.aButton, "act:a" },
         { &topBar.bButton, "act:b" },
@@ -150,6 +160,9 @@ void VelmoraCorvaneEditor::attachGuideHints()
 VelmoraCorvaneEditor::~VelmoraCorvaneEditor()
 {
     stopTimer();
+    // A size dragged to (the size menu writes its pick at once) becomes the default for new editors.
+    if (userPickedScale)
+        EditorSettingsFile::forThisUser().writeDefaultScale (preferredScale);
 
     setLookAndFeel (nullptr);
 }
@@ -184,10 +197,84 @@ void VelmoraCorvaneEditor::setDetailView (bool detail)
     for (auto* c : getDetailControls())
         c->setVisible (detail);
 
-    using namespace editorlayout;
-    setSize (detail ? detailWidth : compactWidth, detail ? detailHeight : compactHeight);
-    resized();
+    updateSizeLimits();
+    resizeToScale (editorscale::fittingScale (preferredScale, layoutWidth(), layoutHeight(), workArea()));
     repaint();
+}
+
+int VelmoraCorvaneEditor::layoutWidth() const noexcept
+{
+    return detailView ? editorlayout::detailWidth : editorlayout::compactWidth;
+}
+
+int VelmoraCorvaneEditor::layoutHeight() const noexcept
+{
+    return detailView ? editorlayout::detailHeight : editorlayout::compactHeight;
+}
+
+void VelmoraCorvaneEditor::setUpSizeBox()
+{
+    for (size_t i = 0; i < editorscale::kSteps.size(); ++i)
+        sizeBox.addItem (editorscale::describe (editorscale::kSteps[i]), (int) i + 1);
+    sizeBox.setTooltip ("Window size");
+    sizeBox.onChange = [this]
+    {
+        const int index = sizeBox.getSelectedItemIndex();
+        if (index >= 0 && index < (int) editorscale::kSteps.size())
+            setScale (editorscale::kSteps[(size_t) index]);
+    };
+    topBar.setSizeControl (sizeBox);
+}
+
+void VelmoraCorvaneEditor::setScale (float newScale)
+{
+    preferredScale = editorscale::clampScale (newScale);
+    processorRef.uiScale = preferredScale;
+    userPickedScale = true;
+    EditorSettingsFile::forThisUser().writeDefaultScale (preferredScale);
+    resizeToScale (preferredScale);
+}
+
+void VelmoraCorvaneEditor::updateSizeLimits()
+{
+    const juce::ScopedValueSetter<bool> itself (resizingItself, true);
+    const auto smallest = editorscale::sizeAt (layoutWidth(), layoutHeight(), editorscale::kMinScale);
+    const auto largest = editorscale::sizeAt (layoutWidth(), layoutHeight(), editorscale::kMaxScale);
+    sizeConstrainer.setFixedAspectRatio ((double) layoutWidth() / (double) layoutHeight());
+    sizeConstrainer.setSizeLimits (smallest.getWidth(), smallest.getHeight(), largest.getWidth(), largest.getHeight());
+}
+
+void VelmoraCorvaneEditor::resizeToScale (float newScale)
+{
+    const juce::ScopedValueSetter<bool> itself (resizingItself, true);
+    const auto size = editorscale::sizeAt (layoutWidth(), layoutHeight(), newScale);
+    if (size.getWidth() == getWidth() && size.getHeight() == getHeight())
+        resized();
+    else
+        setSize (size.getWidth(), size.getHeight());
+}
+
+juce::Rectangle<int> VelmoraCorvaneEditor::workArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return {};
+    // The host's content scale enlarges the editor beyond its own size.
+    const auto hostScale = juce::jmax (0.1f, getTransform().getScaleFactor());
+    const auto area = display->userArea.toFloat();
+    return area.withSize (area.getWidth() / hostScale, area.getHeight() / hostScale).toNearestInt();
+}
+
+void VelmoraCorvaneEditor::showScaleInSizeBox()
+{
+    for (size_t i = 0; i < editorscale::kSteps.size(); ++i)
+        if (std::abs (editorscale::kSteps[i] - scale) < 0.005f)
+        {
+            sizeBox.setSelectedItemIndex ((int) i, juce::dontSendNotification);
+            return;
+        }
+    sizeBox.setText (editorscale::describe (scale), juce::dontSendNotification);
 }
 
 void VelmoraCorvaneEditor::showBandFrequency()
@@ -260,9 +347,10 @@ void VelmoraCorvaneEditor::mouseEnter (const juce::MouseEvent& e)
 
 bool VelmoraCorvaneEditor::isClipLampHit (juce::Point<int> position) const
 {
-    const int cw = editorlayout::contentWidth (getWidth());
+    const int cw = editorlayout::contentWidth (layoutWidth());
     const int o = detailView ? 0 : 20;
-    const int x = position.x, y = position.y;
+    // The lamps' places are in the layout's units.
+    const int x = juce::roundToInt ((float) position.x / scale), y = juce::roundToInt ((float) position.y / scale);
 
     if (y < 106 || y > 125)
         return false;
@@ -284,8 +372,27 @@ void VelmoraCorvaneEditor::mouseDown (const juce::MouseEvent& e)
 
 void VelmoraCorvaneEditor::resized()
 {
+    const float newScale = editorscale::scaleForWidth (getWidth(), layoutWidth());
+    if (! resizingItself && std::abs (newScale - scale) > 0.001f)
+    {
+        // The drag corner or the host's window: the user's pick.
+        preferredScale = newScale;
+        processorRef.uiScale = newScale;
+        userPickedScale = true;
+    }
+    scale = newScale;
+    const auto transform = juce::AffineTransform::scale (scale);
+    for (auto* c : getChildren())
+        if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr)
+            c->setTransform (transform);
+    showScaleInSizeBox();
+    layOutControls();
+}
+
+void VelmoraCorvaneEditor::layOutControls()
+{
     using namespace editorlayout;
-    const int W = getWidth(), H = getHeight();
+    const int W = layoutWidth(), H = layoutHeight();
     const int cw = contentWidth (W);
     const int resetX = resetRowX (W, detailView);
 

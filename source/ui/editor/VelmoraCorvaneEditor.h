@@ -14,8 +14,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The plug-in window: a compact view (1140 x 492) and a detail view (1320 x 1012) with every control, painted
-// displays of the published meter values and a 41 ms refresh. Members are declared in construction order;
-// destruction runs backwards, so every attachment goes before its control and the look-and-feel goes last.
+// displays of the published meter values and a 41 ms refresh. Both views are laid out at 100 % and drawn at the
+// scale the user picks (the size menu, the drag corner or the host's resizing): one transform scales the painting
+// and every child, so text, knobs and meters stay vectors drawn at the device's resolution. Members are declared in
+// construction order; destruction runs backwards, so every attachment goes before its control and the look-and-feel
+// goes last.
 class VelmoraCorvaneEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -24,6 +27,14 @@ public:
 
     void setDetailView (bool detail);
     bool isDetailView() const noexcept { return detailView; }
+
+    // The user's pick of a size (60 % to 200 %): both views follow it, the project keeps it and new editors
+    // open at it.
+    void setScale (float newScale);
+    float getScale() const noexcept { return scale; }
+    // The current view's size at 100 %, which the layout and the painters work in.
+    int layoutWidth() const noexcept;
+    int layoutHeight() const noexcept;
 
     void attachHint (juce::Component& component, const juce::String& hintId);
     // attachHint for every parameter control below `parent` without a hint yet, with its parameter id.
@@ -70,6 +81,16 @@ private:
     void paintStatusLine (juce::Graphics&);
 
     bool isClipLampHit (juce::Point<int> position) const;
+    void setUpSizeBox();
+    // The size limits and aspect ratio of the current view, for the drag corner and the host.
+    void updateSizeLimits();
+    // Resizes the window to the current view at `newScale` (the layout follows in resized()).
+    void resizeToScale (float newScale);
+    void showScaleInSizeBox();
+    void layOutControls();
+    // The work area of the display the editor is on (or will open on), in the editor's own units; empty when no
+    // display is known.
+    juce::Rectangle<int> workArea() const;
     void showBandFrequency();
     int latencySamples() const { return processorRef.getLatencySamples(); }
     float publishedSampleRate() const { return processorRef.telemetry.load().sampleRate; }
@@ -82,6 +103,7 @@ public:
     velui::HintBar hintBar;
     juce::ComboBox presetBox;
     std::unique_ptr<velui::ComboBoxFollower> presetAttachment;
+    juce::ComboBox sizeBox;
 
     // Present in both views.
     velui::Toggle bypassToggle, deqOnToggle, compOnToggle, limOnToggle, autoHandoffToggle, levelMatchToggle,
@@ -105,6 +127,14 @@ public:
 
 private:
     bool detailView = false;
+    float scale = 1.0f;
+    // Set while the editor sizes itself, so that resized() tells its own changes from the user's and the host's.
+    bool resizingItself = false;
+    // Whether the user picked a size in this window: the last one becomes the default for new editors.
+    bool userPickedScale = false;
+    // The scale the user asked for; a view that does not fit the screen at it opens smaller.
+    float preferredScale = 1.0f;
+    juce::ComponentBoundsConstrainer sizeConstrainer;
     DisplaySnapshot display;
     // Refreshes the frequency knob's text when the range multiplier changes.
     std::unique_ptr<velui::ParameterFollower> deqRangeWatch;

@@ -38,6 +38,13 @@ void TopBar::setTrailing (juce::Component& component)
     resized();
 }
 
+void TopBar::setSizeControl (juce::Component& component)
+{
+    sizeControl = &component;
+    addAndMakeVisible (component);
+    resized();
+}
+
 void TopBar::setStatus (const juce::String& text, bool emphasised)
 {
     statusText = text;
@@ -52,8 +59,8 @@ void TopBar::setActiveSlot (int slot)
 
 void TopBar::resized()
 {
-    // Every width is clamped at 0: a narrow bar gives up the status area first, then COPY, DETAIL,
-    // the trailing slot, B, A and the gaps.
+    // Every width is clamped at 0: a narrow bar gives up the status area first, then the size control, COPY,
+    // DETAIL, the trailing slot, B, A and the gaps.
     const int w = getWidth();
     const int h = getHeight();
     int x0 = 0;
@@ -87,6 +94,15 @@ void TopBar::resized()
 
     d += cw;
     int f = c - cw - dw;
+
+    if (sizeControl != nullptr)
+    {
+        const int gap = juce::jmin (f, 6);
+        const int sw = juce::jmin (f - gap, 80);
+        sizeControl->setBounds (d + gap, 0, sw, h);
+        d += gap + sw;
+        f -= gap + sw;
+    }
     f -= juce::jmin (f, 8);
 
     if (trailing != nullptr)

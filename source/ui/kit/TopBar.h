@@ -5,7 +5,7 @@
 namespace velui
 {
 
-// The bar across the top: [leading] A B COPY   status text or badge   [trailing] DETAIL.
+// The bar across the top: [leading] A B COPY [size]   status text or badge   [trailing] DETAIL.
 // The owner supplies the side components (preset box, bypass toggle) and the buttons' onClick actions.
 class TopBar : public juce::Component
 {
@@ -20,6 +20,7 @@ public:
     // Each adds the component (owned elsewhere) as a visible child and lays the bar out again.
     void setLeading (juce::Component& component);
     void setTrailing (juce::Component& component);
+    void setSizeControl (juce::Component& component);
 
     // Stores the status; the caller repaints the bar. Emphasised text sits in an accent badge.
     void setStatus (const juce::String& text, bool emphasised);
@@ -41,6 +42,7 @@ private:
 
     juce::Component* leading = nullptr;
     juce::Component* trailing = nullptr;
+    juce::Component* sizeControl = nullptr;
     juce::String statusText;
     bool statusEmphasised = false;
     juce::Rectangle<int> statusArea;
