@@ -1,5 +1,6 @@
-// One full repaint of the editor (every painter and every child) into a software image, per view: the work
-// the 41 ms refresh does on the message thread.
+// One full repaint of the editor (every painter and every child) into a software image, per view and size: the
+// work the 41 ms refresh does on the message thread. At 200 % the editor has four times the pixels; a repaint
+// should cost at most twice one at 100 %.
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
@@ -9,7 +10,7 @@ namespace
 {
 
 // `allChildrenChanged`: every child is invalidated first, so each is drawn again, as after a change of every control.
-void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChanged)
+void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChanged, float scale)
 {
     VelmoraCorvaneProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, 512);
@@ -28,6 +29,7 @@ void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChange
     processor.telemetry.store (t);
 
     VelmoraCorvaneEditor editor (processor);
+    editor.showAtScale (scale);
     editor.setDetailView (detail);
     editor.refreshDisplay();
 
@@ -47,7 +49,11 @@ void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChange
 
 } // namespace
 
-BENCHMARK_CAPTURE (editorRepaint, compact, false, false)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, detail, true, false)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChanged, false, true)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChanged, true, true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compact, false, false, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detail, true, false, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChanged, false, true, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChanged, true, true, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactAt200, false, false, 2.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailAt200, true, false, 2.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChangedAt200, false, true, 2.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChangedAt200, true, true, 2.0f)->Unit (benchmark::kMillisecond);

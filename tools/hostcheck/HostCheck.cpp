@@ -82,6 +82,7 @@ int HostCheck::run()
     checkStateRoundTrip();
     checkHostBypass();
     checkHostBypassLamp();
+    checkEditorSize();
 
     checkRatesAndBlockSizes();
     checkParametersFromAnotherThread();

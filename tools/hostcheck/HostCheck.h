@@ -34,6 +34,9 @@ private:
     // LV2's "enabled" control at 0 lights the editor's BYPASS (read from the screen) and at 1 puts it out again,
     // while the plug-in's "bypass" stays off. Needs a display; VST3 hosts switch "bypass" itself.
     void checkHostBypassLamp();
+    // VST3: the host's content scale (1.25, 1.5, 2) enlarges the editor by as much, and a window the host resizes
+    // keeps the view's shape. Needs a display.
+    void checkEditorSize();
 
     // What a strict validator adds: every rate with block sizes 1 to 8192, fixed and changing; parameters set
     // from another thread, state saved and restored, and the editor created and destroyed, all while an audio

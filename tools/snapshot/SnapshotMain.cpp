@@ -4,6 +4,7 @@
 //
 //   corvane-snapshot [--audio FILE | --demo [--seconds S]] [--compact compact.png] [--detail detail.png]
 //                    [--preset NAME] [--set id=value ...] [--bypass] [--lang en|ja] [--guide-off] [--hover ID]
+//                    [--scale S] [--frame WxH]
 #include "DemoProgramme.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/VelmoraCorvaneProcessor.h"
@@ -25,7 +26,7 @@ void usage()
 {
     std::cerr << "usage: corvane-snapshot [--audio FILE | --demo [--seconds S]] [--compact PNG] [--detail PNG]\n"
                  "                        [--preset NAME] [--set id=value ...] [--bypass]\n"
-                 "                        [--lang en|ja] [--guide-off] [--hover ID]\n"
+                 "                        [--lang en|ja] [--guide-off] [--hover ID] [--scale S] [--frame WxH]\n"
                  "  --audio      play a WAV/AIFF/FLAC file through the processor before rendering\n"
                  "  --demo       play the renderer's demo programme instead (first S seconds, default 8)\n"
                  "  --compact    compact view output (default compact.png; - renders no compact view)\n"
@@ -35,7 +36,9 @@ void usage()
                  "  --bypass     play and render with the plug-in bypassed\n"
                  "  --lang       language of the control guide (default en)\n"
                  "  --guide-off  render with the control guide switched off\n"
-                 "  --hover ID   show the guide text of a control as if hovered: a parameter id or act:... key\n";
+                 "  --hover ID   show the guide text of a control as if hovered: a parameter id or act:... key\n"
+                 "  --scale S    the editor's size, 0.6 to 2 (default 1: 100 %)\n"
+                 "  --frame WxH  draw a W x H screen's outline over the picture, to compare its size with\n";
 }
 
 bool setParameter (VelmoraCorvaneProcessor& processor, const juce::String& assignment)
@@ -105,16 +108,6 @@ void play (VelmoraCorvaneProcessor& processor, VelmoraCorvaneEditor& editor, con
     editor.refreshDisplay();
 }
 
-bool write (VelmoraCorvaneEditor& editor, bool detail, const juce::File& file)
-{
-    editor.setDetailView (detail);
-    const bool ok = velui::writeSnapshotPng (editor, editor.getWidth(), editor.getHeight(), file);
-    std::cout << (ok ? "wrote " : "cannot write ") << file.getFullPathName() << " (" << editor.getWidth() << " x "
-              << editor.getHeight() << ")\n";
-    return ok;
-}
-
-// Everything the command line asked for.
 struct SnapshotOptions
 {
     juce::File audio, compact, detail;
@@ -123,7 +116,45 @@ struct SnapshotOptions
     juce::String preset, hover;
     bool demo = false, bypass = false, japanese = false, guideOff = false;
     double demoSeconds = 8.0;
+    // The editor's size, and a screen's outline drawn around the picture to compare it with (0 x 0: none).
+    float scale = 1.0f;
+    int frameWidth = 0, frameHeight = 0;
 };
+
+// The picture on a canvas as large as the screen's outline, the outline drawn over it.
+bool writeInFrame (VelmoraCorvaneEditor& editor, int frameWidth, int frameHeight, const juce::File& file)
+{
+    const auto picture = velui::renderSnapshot (editor, editor.getWidth(), editor.getHeight());
+    juce::Image canvas (juce::Image::ARGB, juce::jmax (frameWidth, picture.getWidth()) + 2,
+                        juce::jmax (frameHeight, picture.getHeight()) + 2, true);
+    {
+        juce::Graphics g (canvas);
+        g.fillAll (juce::Colours::white);
+        g.drawImageAt (picture, 1, 1);
+        g.setColour (juce::Colours::red);
+        g.drawRect (0, 0, frameWidth + 2, frameHeight + 2, 2);
+        g.setFont (16.0f);
+        g.drawText (juce::String (frameWidth) + " x " + juce::String (frameHeight), frameWidth - 150, frameHeight - 28,
+                    140, 22, juce::Justification::centredRight);
+    }
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (canvas, out);
+}
+
+bool write (VelmoraCorvaneEditor& editor, bool detail, const juce::File& file, const SnapshotOptions& o)
+{
+    editor.setDetailView (detail);
+    const bool ok = o.frameWidth > 0 && o.frameHeight > 0
+                        ? writeInFrame (editor, o.frameWidth, o.frameHeight, file)
+                        : velui::writeSnapshotPng (editor, editor.getWidth(), editor.getHeight(), file);
+    std::cout << (ok ? "wrote " : "cannot write ") << file.getFullPathName() << " (" << editor.getWidth() << " x "
+              << editor.getHeight() << ")\n";
+    return ok;
+}
+
+// Everything the command line asked for.
 
 // Reads argv into the options; an argument it does not know prints the usage and gives the exit status (0 for
 // --help), else none.
@@ -158,6 +189,14 @@ std::optional<int> parseArguments (int argc, char** argv, SnapshotOptions& o)
             o.bypass = true;
         else if (arg == "--lang" && hasValue && juce::StringArray{ "en", "ja" }.contains (argv[i + 1]))
             o.japanese = juce::String (argv[++i]) == "ja";
+        else if (arg == "--scale" && hasValue && juce::String (argv[i + 1]).getFloatValue() > 0.0f)
+            o.scale = juce::String (argv[++i]).getFloatValue();
+        else if (arg == "--frame" && hasValue && juce::String (argv[i + 1]).containsChar ('x'))
+        {
+            const juce::String frame (argv[++i]);
+            o.frameWidth = frame.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+            o.frameHeight = frame.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+        }
         else if (arg == "--guide-off")
             o.guideOff = true;
         else if (arg == "--hover" && hasValue)
@@ -236,6 +275,7 @@ int snapshot (const SnapshotOptions& o)
         return 2;
 
     VelmoraCorvaneEditor editor (processor);
+    editor.showAtScale (o.scale); // the pictures never take the user's own default size
 
     juce::AudioBuffer<float> programme;
     double sampleRate = 48000.0;
@@ -249,7 +289,8 @@ int snapshot (const SnapshotOptions& o)
     if (o.hover.isNotEmpty())
         editor.showHint (o.hover);
 
-    if ((o.writeCompact && ! write (editor, false, o.compact)) || (o.writeDetail && ! write (editor, true, o.detail)))
+    if ((o.writeCompact && ! write (editor, false, o.compact, o))
+        || (o.writeDetail && ! write (editor, true, o.detail, o)))
         return 1;
     return 0;
 }

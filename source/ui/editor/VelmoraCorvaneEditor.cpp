@@ -228,10 +228,15 @@ void VelmoraCorvaneEditor::setUpSizeBox()
 
 void VelmoraCorvaneEditor::setScale (float newScale)
 {
-    preferredScale = editorscale::clampScale (newScale);
+    showAtScale (newScale);
     processorRef.uiScale = preferredScale;
     userPickedScale = true;
     EditorSettingsFile::forThisUser().writeDefaultScale (preferredScale);
+}
+
+void VelmoraCorvaneEditor::showAtScale (float newScale)
+{
+    preferredScale = editorscale::clampScale (newScale);
     resizeToScale (preferredScale);
 }
 

@@ -31,6 +31,9 @@ public:
     // The user's pick of a size (60 % to 200 %): both views follow it, the project keeps it and new editors
     // open at it.
     void setScale (float newScale);
+    // Shows both views at `newScale` without taking it as the user's pick: nothing is remembered (the snapshot
+    // tool's pictures).
+    void showAtScale (float newScale);
     float getScale() const noexcept { return scale; }
     // The current view's size at 100 %, which the layout and the painters work in.
     int layoutWidth() const noexcept;
