@@ -99,8 +99,8 @@ TEST_F (EditorFixture, FreshInstanceOpensCompactWithDetailControlsHidden)
 
     const ExpectedBounds compact[] = {
         { &editor->brandPanel, { 0, 0, 236, 492 } },          { &editor->topBar, { 262, 12, 852, 32 } },
-        { &editor->hintBar, { 262, 50, 852, 32 } },           { &editor->deqOnToggle, { 372, 184, 44, 20 } },
-        { &editor->compOnToggle, { 552, 184, 44, 20 } },      { &editor->limOnToggle, { 732, 184, 44, 20 } },
+        { &editor->hintBar, { 262, 50, 852, 32 } },           { &editor->deqOnToggle, { 372, 185, 44, 20 } },
+        { &editor->compOnToggle, { 552, 185, 44, 20 } },      { &editor->limOnToggle, { 732, 185, 44, 20 } },
         { &editor->alOnToggle, { 274, 308, 116, 24 } },       { &editor->alTargetKnob, { 394, 290, 128, 58 } },
         { &editor->alRangeKnob, { 526, 290, 128, 58 } },      { &editor->autoHandoffToggle, { 262, 360, 138, 26 } },
         { &editor->levelMatchToggle, { 408, 360, 126, 26 } }, { &editor->deClipToggle, { 542, 360, 102, 26 } },
@@ -131,9 +131,9 @@ TEST_F (EditorFixture, DetailViewShowsAll37ControlsAtTheirRectangles)
 
     const ExpectedBounds detail[] = {
         { &e.topBar, { 262, 12, 1032, 32 } },
-        { &e.deqOnToggle, { 408, 184, 44, 20 } },
-        { &e.compOnToggle, { 624, 184, 44, 20 } },
-        { &e.limOnToggle, { 840, 184, 44, 20 } },
+        { &e.deqOnToggle, { 408, 185, 44, 20 } },
+        { &e.compOnToggle, { 624, 185, 44, 20 } },
+        { &e.limOnToggle, { 840, 185, 44, 20 } },
         { &e.resetIntButton, { 974, 360, 106, 22 } },
         { &e.resetClipButton, { 1086, 360, 120, 22 } },
         { &e.deqFreqKnob, { 262, 422, 104, 94 } },

@@ -41,6 +41,15 @@ constexpr int stageCardX (int index, bool detail)
 {
     return contentLeft + index * (stageCardWidth (detail) + stageCardGap);
 }
+// The cards' frame, and their header row inside its top edge: the number disc on the left and the stage's ON
+// switch on the right, both 20 px tall on one centre line with the title.
+constexpr int stageCardY = 176, stageCardHeight = 104;
+constexpr int stageHeaderY = stageCardY + 9, stageHeaderHeight = 20;
+constexpr int stageToggleWidth = 44, stageToggleRightInset = 10;
+constexpr int stageToggleX (int index, bool detail)
+{
+    return stageCardX (index, detail) + stageCardWidth (detail) - stageToggleRightInset - stageToggleWidth;
+}
 
 // Auto Level panel: the two knobs with their values beside the faces, then the gain-riding display.
 constexpr int autoLevelKnobWidth = 128;

@@ -37,28 +37,30 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
     {
         const auto& card = cards[i];
         const auto x = (float) stageCardX (i, detailView);
+        const auto y = (float) stageCardY;
+        const Rect disc (x + 10.0f, (float) stageHeaderY, (float) stageHeaderHeight, (float) stageHeaderHeight);
 
         g.setColour (ink);
-        g.drawRect (Rect (x, 176.0f, a, 104.0f), 1.4f);
+        g.drawRect (Rect (x, y, a, (float) stageCardHeight), 1.4f);
 
         g.setColour (card.on ? accent : rule);
-        g.fillEllipse (Rect (x + 10.0f, 185.0f, 20.0f, 20.0f));
+        g.fillEllipse (disc);
         g.setColour (card.on ? paper : inkSoft);
-        drawText (g, card.number, displayFont (12.0f, true, 0.0f), Rect (x + 10.0f, 185.0f, 20.0f, 20.0f),
-                  Justification::centred);
+        drawText (g, card.number, displayFont (12.0f, true, 0.0f), disc, Justification::centred);
 
+        // The title on the disc's centre line, between the disc and the ON switch.
         g.setColour (ink);
-        drawText (g, card.title, textFont (11.5f, false, 0.12f), Rect (x + 38.0f, 188.0f, a - 92.0f, 14.0f),
-                  Justification::centredLeft);
+        drawText (g, card.title, textFont (11.5f, false, 0.12f),
+                  Rect (x + 38.0f, disc.getCentreY() - 7.0f, a - 92.0f, 14.0f), Justification::centredLeft);
 
-        drawText (g, card.text, displayFont (26.0f, true, 0.0f), Rect (x + 10.0f, 214.0f, a - 20.0f, 30.0f),
+        drawText (g, card.text, displayFont (26.0f, true, 0.0f), Rect (x + 10.0f, y + 38.0f, a - 20.0f, 30.0f),
                   Justification::centredLeft);
 
         g.setColour (inkSoft);
-        drawText (g, card.subtitle, textFont (10.5f, false, 0.12f), Rect (x + 10.0f, 242.0f, a - 20.0f, 15.0f),
+        drawText (g, card.subtitle, textFont (10.5f, false, 0.12f), Rect (x + 10.0f, y + 66.0f, a - 20.0f, 15.0f),
                   Justification::centredLeft);
 
-        const Rect bar (x + 10.0f, 260.0f, a - 20.0f, 9.0f);
+        const Rect bar (x + 10.0f, y + 84.0f, a - 20.0f, 9.0f);
         g.setColour (paper);
         g.fillRect (bar);
         g.setColour (ink);
@@ -66,7 +68,7 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
 
         const auto f = juce::jlimit (0.0f, 1.0f, card.value / 12.0f);
         g.setColour (card.on ? accent : rule);
-        g.fillRect (Rect (x + 11.4f, 261.4f, juce::jmax (0.0f, (a - 22.8f) * f), 6.2f));
+        g.fillRect (Rect (x + 11.4f, y + 85.4f, juce::jmax (0.0f, (a - 22.8f) * f), 6.2f));
 
         if (i < 2)
         {
@@ -74,9 +76,11 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
             const auto s = x + a + 2.0f;
             const auto e = x + a + (float) stageCardGap - 2.0f;
             g.setColour (ink);
-            g.drawLine (s, 228.0f, e - 4.0f, 228.0f, 1.4f);
+            // Level with the cards' middle.
+            const auto arrowY = y + 52.0f;
+            g.drawLine (s, arrowY, e - 4.0f, arrowY, 1.4f);
             juce::Path tip;
-            tip.addTriangle (e - 4.0f, 224.5f, e - 4.0f, 231.5f, e, 228.0f);
+            tip.addTriangle (e - 4.0f, arrowY - 3.5f, e - 4.0f, arrowY + 3.5f, e, arrowY);
             g.fillPath (tip);
         }
     }

@@ -407,7 +407,7 @@ void VelmoraCorvaneEditor::layOutControls()
 
     velui::Toggle* stageToggles[] = { &deqOnToggle, &compOnToggle, &limOnToggle };
     for (int i = 0; i < 3; ++i)
-        stageToggles[i]->setBounds (stageCardX (i, detailView) + stageCardWidth (detailView) - 54, 184, 44, 20);
+        stageToggles[i]->setBounds (stageToggleX (i, detailView), stageHeaderY, stageToggleWidth, stageHeaderHeight);
 
     alOnToggle.setBounds (274, 308, 116, 24);
     alTargetKnob.setBounds (394, 290, autoLevelKnobWidth, 58);
