@@ -125,7 +125,7 @@ TEST_F (EditorFixture, HoverShowsTheGuideRowOfTheHoveredControl)
 {
     const auto guideText = [] (const char* id) { return juce::String::fromUTF8 (velui::findGuideEntry (id)->textEn); };
 
-    auto* textBox = textBoxOf (editor->alRangeKnob);
+    auto* textBox = textBoxOf (editor->knob ("alRange"));
     ASSERT_NE (textBox, nullptr);
     editor->mouseEnter (uitest::mouseEvent (*textBox, { 2.0f, 2.0f }, { 2.0f, 2.0f }, {}));
     EXPECT_EQ (editor->hintBar.getShownText(), guideText ("alRange"));
@@ -135,7 +135,7 @@ TEST_F (EditorFixture, HoverShowsTheGuideRowOfTheHoveredControl)
 
     editor->setDetailView (true);
     editor->mouseEnter (
-        uitest::mouseEvent (editor->limTruePeakSegment.getButton (1), { 2.0f, 2.0f }, { 2.0f, 2.0f }, {}));
+        uitest::mouseEvent (editor->segment ("limTruePeak").getButton (1), { 2.0f, 2.0f }, { 2.0f, 2.0f }, {}));
     EXPECT_EQ (editor->hintBar.getShownText(), guideText ("limTruePeak"));
 
     // The brand panel and the editor's own empty area leave the last hint.

@@ -293,9 +293,9 @@ TEST_F (EditorFixture, SegmentRowsAreCaptioned)
     const auto texts = textsFrom (painted::paintEverything (*editor), editor.get());
 
     const std::pair<velui::ChoiceSegment*, const char*> rows[] = {
-        { &editor->deqRangeSegment, "FREQ RANGE" },      { &editor->deqModeSegment, "MODE" },
-        { &editor->deqCrestSegment, "DETECTOR" },        { &editor->compCrestSegment, "DETECTOR" },
-        { &editor->compScHpfSegment, "SIDE-CHAIN HPF" }, { &editor->limTruePeakSegment, "TRUE PEAK" },
+        { &editor->segment ("deqRange"), "FREQ RANGE" },      { &editor->segment ("deqMode"), "MODE" },
+        { &editor->segment ("deqCrest"), "DETECTOR" },        { &editor->segment ("compCrest"), "DETECTOR" },
+        { &editor->segment ("compScHpf"), "SIDE-CHAIN HPF" }, { &editor->segment ("limTruePeak"), "TRUE PEAK" },
     };
 
     for (const auto& [segment, caption] : rows)
@@ -354,7 +354,7 @@ TEST_F (EditorFixture, ReadoutsShowTheBandFrequencyAndTheSignOfTheEqGain)
         setParameter ("deqRange", c.range);
         setParameter ("deqFreq", c.frequency);
         juce::StringArray shown;
-        for (const auto& t : painted::paintEverything (editor->deqFreqKnob))
+        for (const auto& t : painted::paintEverything (editor->knob ("deqFreq")))
             shown.add (t.text());
         EXPECT_TRUE (shown.contains (c.shown)) << c.shown << " in " << shown.joinIntoString (" | ");
         EXPECT_EQ (frequency->getCurrentValueAsText(), juce::String (c.frequency, 0) + " Hz"); // the host's text
@@ -362,7 +362,7 @@ TEST_F (EditorFixture, ReadoutsShowTheBandFrequencyAndTheSignOfTheEqGain)
 
     // A typed frequency is the band's: at x10, 3 kHz is a knob value of 300 Hz.
     setParameter ("deqRange", 2.0f);
-    EXPECT_DOUBLE_EQ (editor->deqFreqKnob.getSlider().getValueFromText ("3 kHz"), 300.0);
+    EXPECT_DOUBLE_EQ (editor->knob ("deqFreq").getSlider().getValueFromText ("3 kHz"), 300.0);
 
     struct GainCase
     {

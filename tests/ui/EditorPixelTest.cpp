@@ -101,7 +101,7 @@ TEST_F (EditorFixture, CachedImagesOfTheControlsFollowTheirValues)
 {
     editor->setDetailView (true);
     const auto before = snapshot();
-    const auto knob = editor->limCeilingKnob.getBounds();
+    const auto knob = editor->knob ("limCeiling").getBounds();
 
     setParameter ("limCeiling", -6.0f);
     const auto after = snapshot();
@@ -114,7 +114,7 @@ TEST_F (EditorFixture, CachedImagesOfTheControlsFollowTheirValues)
     EXPECT_GT (changed, 100);
 
     // Nothing else moved: the neighbouring knob is the same pixel for pixel.
-    const auto neighbour = editor->limVernierKnob.getBounds();
+    const auto neighbour = editor->knob ("limVernier").getBounds();
     for (int y = neighbour.getY(); y < neighbour.getBottom(); y += 3)
         for (int x = neighbour.getX(); x < neighbour.getRight(); x += 3)
             ASSERT_EQ (before.getPixelAt (x, y), after.getPixelAt (x, y));

@@ -96,7 +96,7 @@ TEST_F (EditorFixture, HostBypassLightsBypassWithoutChangingTheParameter)
 {
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
-    const auto lit = [&] { return velui::isDrawnOn (editor->bypassToggle); };
+    const auto lit = [&] { return velui::isDrawnOn (editor->toggle ("bypass")); };
 
     struct Step
     {
@@ -121,7 +121,7 @@ TEST_F (EditorFixture, HostBypassLightsBypassWithoutChangingTheParameter)
         EXPECT_EQ (editor->topBar.getStatusText() == "BYPASSED", step.expectLit) << what;
         EXPECT_EQ (editor->topBar.isStatusEmphasised(), step.expectLit) << what;
         EXPECT_EQ (parameter ("bypass"), step.parameter) << what;
-        EXPECT_EQ (editor->bypassToggle.getToggleState(), step.parameter > 0.5f) << what;
+        EXPECT_EQ (editor->toggle ("bypass").getToggleState(), step.parameter > 0.5f) << what;
     }
 }
 

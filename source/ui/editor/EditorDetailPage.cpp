@@ -1,4 +1,5 @@
 // What lies beneath the detail view's controls: section headers, segment captions and the signal-flow list.
+#include "ui/editor/EditorControls.h"
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
@@ -22,19 +23,16 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
     drawSectionHeader (g, "2  Compressor", Rect (882.0f, 400.0f, w, 16.0f));
     drawSectionHeader (g, "Signal flow", Rect (882.0f, 754.0f, w, 16.0f));
 
-    // Each segment row names what it sets; two of them start with an OFF of their own.
-    const std::pair<const juce::Component*, const char*> captions[] = {
-        { &deqRangeSegment, "FREQ RANGE" },      { &deqModeSegment, "MODE" },
-        { &deqCrestSegment, "DETECTOR" },        { &compCrestSegment, "DETECTOR" },
-        { &compScHpfSegment, "SIDE-CHAIN HPF" }, { &limTruePeakSegment, "TRUE PEAK" },
-    };
-
-    for (const auto& [segment, caption] : captions)
+    // Each segment row names what it sets (its label in the controls table); two of them start with an OFF of
+    // their own.
+    for (const auto& control : editorcontrols::rows())
     {
+        if (control.kind != editorcontrols::Kind::segment)
+            continue;
         using namespace editorlayout;
-        const auto row = segment->getBounds().toFloat();
+        const auto row = control.detail.toFloat();
         const auto h = (float) segmentCaptionHeight;
-        drawLabel (g, caption, Rect (row.getX(), row.getY() - (float) segmentCaptionGap - h, row.getWidth(), h),
+        drawLabel (g, control.label, Rect (row.getX(), row.getY() - (float) segmentCaptionGap - h, row.getWidth(), h),
                    Justification::centredLeft, inkSoft, 10.0f);
     }
 
@@ -48,10 +46,10 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 
     const Row rows[] = {
         { "DE-CLIP", display.deClipActive ? "restoring flat tops" : "off", display.deClipActive },
-        { "DYNAMIC EQ", editorformat::signedStageGain (display.deqGainDb), deqOnToggle.getToggleState() },
-        { "AUTO LEVEL", editorformat::signedGain (display.alGainDb), alOnToggle.getToggleState() },
-        { "COMPRESSOR", fixed (display.compGrDb, 1) + " dB", compOnToggle.getToggleState() },
-        { "LIMITER", fixed (display.limGrDb, 1) + " dB", limOnToggle.getToggleState() },
+        { "DYNAMIC EQ", editorformat::signedStageGain (display.deqGainDb), toggle ("deqOn").getToggleState() },
+        { "AUTO LEVEL", editorformat::signedGain (display.alGainDb), toggle ("alOn").getToggleState() },
+        { "COMPRESSOR", fixed (display.compGrDb, 1) + " dB", toggle ("compOn").getToggleState() },
+        { "LIMITER", fixed (display.limGrDb, 1) + " dB", toggle ("limOn").getToggleState() },
     };
 
     const auto valueFont = displayFont (11.0f, false, 0.0f);

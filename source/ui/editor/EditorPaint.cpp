@@ -81,7 +81,7 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
     const auto wp = (float) juce::jmin (editorlayout::contentWidth (W), editorlayout::resetRowX (W, detailView) - 14);
     const auto x = (float) editorlayout::gainRidingX;
     const auto m = juce::jmax (120.0f, contentLeft + wp - 12.0f - x);
-    const bool on = alOnToggle.getToggleState();
+    const bool on = toggle ("alOn").getToggleState();
     const auto accent = lookAndFeel.getAccent();
 
     g.setColour (ink.withAlpha ((juce::uint8) 11));

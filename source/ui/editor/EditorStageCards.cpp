@@ -26,11 +26,11 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
 
     const Card cards[] = {
         { "1", "DYNAMIC EQ", std::abs (display.deqGainDb), editorformat::signedStageGain (display.deqGainDb),
-          "boost / cut", deqOnToggle.getToggleState() },
+          "boost / cut", toggle ("deqOn").getToggleState() },
         { "2", "COMPRESSOR", display.compGrDb, editorformat::stageCardValue (display.compGrDb), "gain reduction",
-          compOnToggle.getToggleState() },
+          toggle ("compOn").getToggleState() },
         { "3", "LIMITER", display.limGrDb, editorformat::stageCardValue (display.limGrDb), "gain reduction",
-          limOnToggle.getToggleState() },
+          toggle ("limOn").getToggleState() },
     };
 
     for (int i = 0; i < 3; ++i)

@@ -2,6 +2,7 @@
 
 #include "dsp/stages/DynamicEq.h"
 #include "plugin/FactoryPresets.h"
+#include "ui/editor/EditorControls.h"
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/EditorScale.h"
@@ -10,42 +11,7 @@
 #include "ui/kit/Product.h"
 
 VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
-    : juce::AudioProcessorEditor (p), processorRef (p), brandPanel (velui::corvaneProduct()),
-      bypassToggle (p.parameters, "bypass", "BYPASS", "danger"), deqOnToggle (p.parameters, "deqOn", "ON", "ink"),
-      compOnToggle (p.parameters, "compOn", "ON", "ink"), limOnToggle (p.parameters, "limOn", "ON", "ink"),
-      autoHandoffToggle (p.parameters, "autoHandoff", "AUTO-HANDOFF", "ink"),
-      levelMatchToggle (p.parameters, "levelMatch", "LEVEL MATCH", "ink"),
-      deClipToggle (p.parameters, "deClip", "DE-CLIP", "ink"), alOnToggle (p.parameters, "alOn", "AUTO LEVEL", "ink"),
-      alTargetKnob (p.parameters, "alTarget", "Target", true), alRangeKnob (p.parameters, "alRange", "Range", true),
-      resetClipButton ("RESET CLIP"), resetIntButton ("RESET INT"),
-      deqFreqKnob (p.parameters, "deqFreq", "Frequency", false), deqQKnob (p.parameters, "deqQ", "Q", false),
-      deqGainKnob (p.parameters, "deqGain", "Gain", false),
-      deqThresholdKnob (p.parameters, "deqThreshold", "Threshold", false),
-      deqKneeKnob (p.parameters, "deqKnee", "Knee", false), deqAttackKnob (p.parameters, "deqAttack", "Attack", false),
-      deqReleaseKnob (p.parameters, "deqRelease", "Release", false),
-      deqAutoReleaseKnob (p.parameters, "deqAutoRelease", "Auto Rel.", false),
-      deqDbMaxKnob (p.parameters, "deqDbMax", "dB-Max", false), deqRangeSegment (p.parameters, "deqRange"),
-      deqModeSegment (p.parameters, "deqMode"), deqCrestSegment (p.parameters, "deqCrest"),
-      deqTuneToggle (p.parameters, "deqTune", "TUNE", "ink"),
-      deqPostToggle (p.parameters, "deqPost", "POST FILTER", "ink"),
-      compThresholdKnob (p.parameters, "compThreshold", "Threshold", false),
-      compRatioKnob (p.parameters, "compRatio", "Ratio", false), compKneeKnob (p.parameters, "compKnee", "Knee", false),
-      compAttackKnob (p.parameters, "compAttack", "Attack", false),
-      compReleaseKnob (p.parameters, "compRelease", "Release", false),
-      compLtIntKnob (p.parameters, "compLtInt", "LT-INT", false), compEnvKnob (p.parameters, "compEnv", "ENV", false),
-      compFillKnob (p.parameters, "compFill", "FILL", false), compGainKnob (p.parameters, "compGain", "Gain", false),
-      compStereoLinkKnob (p.parameters, "compStereoLink", "Link", false), compCrestSegment (p.parameters, "compCrest"),
-      compScHpfSegment (p.parameters, "compScHpf"),
-      compAutogainToggle (p.parameters, "compAutogain", "AUTOGAIN", "ink"),
-      limThresholdKnob (p.parameters, "limThreshold", "Threshold", false),
-      limVernierKnob (p.parameters, "limVernier", "Vernier", false),
-      limCeilingKnob (p.parameters, "limCeiling", "Ceiling", false),
-      limAttackKnob (p.parameters, "limAttack", "Static Att.", false),
-      limLfAttackKnob (p.parameters, "limLfAttack", "LF-Attack", false),
-      limReleaseKnob (p.parameters, "limRelease", "Release", false),
-      limDynReleaseKnob (p.parameters, "limDynRelease", "Dyn Rel.", false),
-      limOutputKnob (p.parameters, "limOutput", "Output", false), limTruePeakSegment (p.parameters, "limTruePeak"),
-      limSafeClipToggle (p.parameters, "limSafeClip", "SAFE CLIP", "ink")
+    : juce::AudioProcessorEditor (p), processorRef (p), brandPanel (velui::corvaneProduct())
 {
     brandPanel.setInterceptsMouseClicks (false, false);
 
@@ -56,13 +22,11 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     addAndMakeVisible (topBar);
     addAndMakeVisible (hintBar);
 
+    buildControls();
     setUpTopBar();
     setUpSizeBox();
-
-    for (auto* c : std::initializer_list<juce::Component*>{
-             &deqOnToggle, &compOnToggle, &limOnToggle, &autoHandoffToggle, &levelMatchToggle, &deClipToggle,
-             &alOnToggle, &alTargetKnob, &alRangeKnob, &resetClipButton, &resetIntButton })
-        addAndMakeVisible (c);
+    addAndMakeVisible (resetClipButton);
+    addAndMakeVisible (resetIntButton);
 
     resetClipButton.setTooltip ("Clear the latched CLIP IN / CLIP OUT lamps");
     resetClipButton.onClick = [this] { processorRef.resetClipLatches(); };
@@ -73,9 +37,6 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
         display.outIntegratedLufs = TelemetryRecord::kNoLoudness;
         repaint();
     };
-
-    for (auto* c : getDetailControls())
-        addChildComponent (c);
 
     hintBar.onChange = [this] { repaint(); };
 
@@ -117,7 +78,7 @@ void VelmoraCorvaneEditor::setUpTopBar()
             std::make_unique<velui::ComboBoxFollower> (*preset, presetBox, processorRef.parameters.undoManager);
 
     topBar.setLeading (presetBox);
-    topBar.setTrailing (bypassToggle);
+    topBar.setTrailing (toggle ("bypass"));
 
     topBar.aButton.onClick = [this]
     {
@@ -142,7 +103,7 @@ void VelmoraCorvaneEditor::attachGuideHints()
     const std::pair<juce::Component*, const char*> hints[] = {
         { &presetBox, "preset" },
         { &sizeBox, "act:size" },
-        { &bypassToggle, "act:bypass" },
+        { &toggle ("bypass"), "act:bypass" },
         { &topBar.aButton, "act:a" },
         { &topBar.bButton, "act:b" },
         { &topBar.copyButton, "act:copy" },
@@ -167,16 +128,60 @@ VelmoraCorvaneEditor::~VelmoraCorvaneEditor()
     setLookAndFeel (nullptr);
 }
 
+void VelmoraCorvaneEditor::buildControls()
+{
+    using editorcontrols::Kind;
+    for (const auto& row : editorcontrols::rows())
+    {
+        auto& tree = processorRef.parameters;
+        std::unique_ptr<juce::Component> c;
+        switch (row.kind)
+        {
+        case Kind::knob: c = std::make_unique<velui::Knob> (tree, row.parameterId, row.label, false); break;
+        case Kind::compactKnob: c = std::make_unique<velui::Knob> (tree, row.parameterId, row.label, true); break;
+        case Kind::toggle: c = std::make_unique<velui::Toggle> (tree, row.parameterId, row.label, row.role); break;
+        case Kind::segment: c = std::make_unique<velui::ChoiceSegment> (tree, row.parameterId); break;
+        }
+        // The top bar takes its own; the detail page's show with the detail view.
+        if (row.view == editorcontrols::View::both)
+            addAndMakeVisible (*c);
+        else if (row.view == editorcontrols::View::detail)
+            addChildComponent (*c);
+        controlsById[row.parameterId] = c.get();
+        controls.push_back (std::move (c));
+    }
+}
+
+juce::Component& VelmoraCorvaneEditor::control (const juce::String& parameterId)
+{
+    // Every id asked for is a row of the table: a missing one is a programming error.
+    const auto found = controlsById.find (parameterId);
+    jassert (found != controlsById.end());
+    return *found->second;
+}
+
+velui::Knob& VelmoraCorvaneEditor::knob (const juce::String& parameterId)
+{
+    return dynamic_cast<velui::Knob&> (control (parameterId));
+}
+
+velui::Toggle& VelmoraCorvaneEditor::toggle (const juce::String& parameterId)
+{
+    return dynamic_cast<velui::Toggle&> (control (parameterId));
+}
+
+velui::ChoiceSegment& VelmoraCorvaneEditor::segment (const juce::String& parameterId)
+{
+    return dynamic_cast<velui::ChoiceSegment&> (control (parameterId));
+}
+
 std::vector<juce::Component*> VelmoraCorvaneEditor::getDetailControls()
 {
-    return { &deqFreqKnob,        &deqQKnob,           &deqGainKnob,        &deqThresholdKnob,   &deqKneeKnob,
-             &deqAttackKnob,      &deqReleaseKnob,     &deqAutoReleaseKnob, &deqDbMaxKnob,       &deqRangeSegment,
-             &deqModeSegment,     &deqCrestSegment,    &deqTuneToggle,      &deqPostToggle,      &compThresholdKnob,
-             &compRatioKnob,      &compKneeKnob,       &compAttackKnob,     &compReleaseKnob,    &compLtIntKnob,
-             &compEnvKnob,        &compFillKnob,       &compGainKnob,       &compStereoLinkKnob, &compCrestSegment,
-             &compScHpfSegment,   &compAutogainToggle, &limThresholdKnob,   &limVernierKnob,     &limCeilingKnob,
-             &limAttackKnob,      &limLfAttackKnob,    &limReleaseKnob,     &limDynReleaseKnob,  &limOutputKnob,
-             &limTruePeakSegment, &limSafeClipToggle };
+    std::vector<juce::Component*> detail;
+    for (const auto& row : editorcontrols::rows())
+        if (row.view == editorcontrols::View::detail)
+            detail.push_back (controlsById[row.parameterId]);
+    return detail;
 }
 
 void VelmoraCorvaneEditor::setDetailView (bool detail)
@@ -287,22 +292,23 @@ void VelmoraCorvaneEditor::showBandFrequency()
     // The knob reads where the band is (the RANGE multiplier applied) and takes a typed band frequency; the
     // parameter keeps its own text for hosts.
     auto* range = processorRef.parameters.getParameter ("deqRange");
-    if (range == nullptr || ! deqFreqKnob.isAttached())
+    auto& frequencyKnob = knob ("deqFreq");
+    if (range == nullptr || ! frequencyKnob.isAttached())
         return;
 
     // Read from the parameter itself: this runs inside its change notification, before the tree's copy moves.
     const auto multiplier = [range]
     { return DynamicEq::rangeMultiplier (juce::roundToInt (range->convertFrom0to1 (range->getValue()))); };
 
-    auto& slider = deqFreqKnob.getSlider();
+    auto& slider = frequencyKnob.getSlider();
     slider.textFromValueFunction = [multiplier] (double hz)
     { return editorformat::frequency ((float) hz * multiplier()); };
     slider.valueFromTextFunction = [multiplier] (const juce::String& text)
     { return (double) (editorformat::parseFrequency (text) / multiplier()); };
     slider.updateText();
 
-    deqRangeWatch =
-        std::make_unique<velui::ParameterFollower> (*range, [this] (float) { deqFreqKnob.getSlider().updateText(); });
+    deqRangeWatch = std::make_unique<velui::ParameterFollower> (*range, [&frequencyKnob] (float)
+                                                                { frequencyKnob.getSlider().updateText(); });
 }
 
 void VelmoraCorvaneEditor::attachHint (juce::Component& component, const juce::String& hintId)
@@ -404,63 +410,13 @@ void VelmoraCorvaneEditor::layOutControls()
     brandPanel.setBounds (0, 0, 236, H);
     topBar.setBounds (contentLeft, topBarY, cw, topBarHeight);
     hintBar.setBounds (contentLeft, 50, cw, 32);
-
-    velui::Toggle* stageToggles[] = { &deqOnToggle, &compOnToggle, &limOnToggle };
-    for (int i = 0; i < 3; ++i)
-        stageToggles[i]->setBounds (stageToggleX (i, detailView), stageHeaderY, stageToggleWidth, stageHeaderHeight);
-
-    alOnToggle.setBounds (274, 308, 116, 24);
-    alTargetKnob.setBounds (394, 290, autoLevelKnobWidth, 58);
-    alRangeKnob.setBounds (398 + autoLevelKnobWidth, 290, autoLevelKnobWidth, 58);
-    // The three switches share the reset buttons' row.
-    autoHandoffToggle.setBounds (contentLeft, resetRowY, 138, 26);
-    levelMatchToggle.setBounds (408, resetRowY, 126, 26);
-    deClipToggle.setBounds (542, resetRowY, 102, 26);
     resetIntButton.setBounds (contentLeft + resetX, resetRowY, 106, 22);
     resetClipButton.setBounds (contentLeft + resetX + 112, resetRowY, 120, 22);
 
-    if (! detailView)
-        return;
-
-    velui::Knob* deqTop[] = { &deqFreqKnob, &deqQKnob, &deqGainKnob, &deqThresholdKnob, &deqKneeKnob };
-    for (int i = 0; i < 5; ++i)
-        deqTop[i]->setBounds (contentLeft + 104 * i, 422, 104, 94);
-
-    velui::Knob* deqBottom[] = { &deqAttackKnob, &deqReleaseKnob, &deqAutoReleaseKnob, &deqDbMaxKnob };
-    for (int i = 0; i < 4; ++i)
-        deqBottom[i]->setBounds (contentLeft + 104 * i, 516, 104, 94);
-
-    // The switches share the bottom knob row, so the three segment rows get the width their choices need.
-    deqTuneToggle.setBounds (694, 528, 104, 28);
-    deqPostToggle.setBounds (694, 564, 104, 28);
-    deqRangeSegment.setBounds (contentLeft, 634, 118, 28);
-    deqModeSegment.setBounds (388, 634, 196, 28);
-    deqCrestSegment.setBounds (592, 634, 226, 28);
-
-    velui::Knob* limTop[] = { &limThresholdKnob, &limVernierKnob, &limCeilingKnob, &limAttackKnob };
-    for (int i = 0; i < 4; ++i)
-        limTop[i]->setBounds (contentLeft + 104 * i, 694, 104, 94);
-
-    limOutputKnob.setBounds (678, 694, 104, 94);
-    limLfAttackKnob.setBounds (contentLeft, 788, 104, 94);
-    limReleaseKnob.setBounds (366, 788, 104, 94);
-    limDynReleaseKnob.setBounds (470, 788, 104, 94);
-    limTruePeakSegment.setBounds (contentLeft, 902, 200, 28);
-    limSafeClipToggle.setBounds (470, 902, 110, 28);
-
-    velui::Knob* compTop[] = { &compThresholdKnob, &compRatioKnob, &compKneeKnob, &compAttackKnob };
-    velui::Knob* compBottom[] = { &compReleaseKnob, &compLtIntKnob, &compEnvKnob, &compFillKnob };
-    for (int i = 0; i < 4; ++i)
-    {
-        compTop[i]->setBounds (882 + 95 * i, 422, 95, 94);
-        compBottom[i]->setBounds (882 + 95 * i, 516, 95, 94);
-    }
-
-    compGainKnob.setBounds (882, 610, 95, 94);
-    compStereoLinkKnob.setBounds (977, 610, 95, 94);
-    compCrestSegment.setBounds (1076, 628, 182, 28);
-    compScHpfSegment.setBounds (1076, 676, 182, 28);
-    compAutogainToggle.setBounds (882, 708, 116, 26);
+    // Hidden detail controls keep the places they last had.
+    for (const auto& row : editorcontrols::rows())
+        if (row.view == editorcontrols::View::both || (row.view == editorcontrols::View::detail && detailView))
+            controlsById[row.parameterId]->setBounds (detailView ? row.detail : row.compact);
 }
 
 void VelmoraCorvaneEditor::timerCallback()
@@ -481,7 +437,7 @@ void VelmoraCorvaneEditor::refreshDisplay()
     const auto* bypass = processorRef.parameters.getRawParameterValue ("bypass");
     const bool bypassedByHost = processorRef.isBypassedByHost();
     const bool bypassed = (bypass != nullptr && bypass->load() > 0.5f) || bypassedByHost;
-    bypassToggle.getProperties().set ("velHeldOn", bypassedByHost);
+    toggle ("bypass").getProperties().set ("velHeldOn", bypassedByHost);
     const juce::String status = bypassed                ? juce::String ("BYPASSED")
                                 : display.handoffActive ? juce::String::fromUTF8 (u8"AUTO-HANDOFF \u00b7 1+2+3")
                                                         : juce::String();

@@ -13,6 +13,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 // The plug-in window: a compact view (1140 x 492) and a detail view (1320 x 1012) with every control, painted
 // displays of the published meter values and a 41 ms refresh. Both views are laid out at 100 % and drawn at the
 // scale the user picks (the size menu, the drag corner or the host's resizing): one transform scales the painting
@@ -54,7 +56,7 @@ public:
 
     const DisplaySnapshot& getDisplay() const noexcept { return display; }
 
-    // The 37 controls shown only in the detail view, in declaration order.
+    // The 37 controls shown only in the detail view, in the controls table's order.
     std::vector<juce::Component*> getDetailControls();
 
     VelmoraCorvaneProcessor& processorRef;
@@ -108,27 +110,19 @@ public:
     std::unique_ptr<velui::ComboBoxFollower> presetAttachment;
     juce::ComboBox sizeBox;
 
-    // Present in both views.
-    velui::Toggle bypassToggle, deqOnToggle, compOnToggle, limOnToggle, autoHandoffToggle, levelMatchToggle,
-        deClipToggle, alOnToggle;
-    velui::Knob alTargetKnob, alRangeKnob;
-    juce::TextButton resetClipButton, resetIntButton;
+    // The parameter controls, built from the controls table (EditorControls) in its order, by parameter id.
+    juce::Component& control (const juce::String& parameterId);
+    velui::Knob& knob (const juce::String& parameterId);
+    velui::Toggle& toggle (const juce::String& parameterId);
+    velui::ChoiceSegment& segment (const juce::String& parameterId);
 
-    // Detail view only.
-    velui::Knob deqFreqKnob, deqQKnob, deqGainKnob, deqThresholdKnob, deqKneeKnob, deqAttackKnob, deqReleaseKnob,
-        deqAutoReleaseKnob, deqDbMaxKnob;
-    velui::ChoiceSegment deqRangeSegment, deqModeSegment, deqCrestSegment;
-    velui::Toggle deqTuneToggle, deqPostToggle;
-    velui::Knob compThresholdKnob, compRatioKnob, compKneeKnob, compAttackKnob, compReleaseKnob, compLtIntKnob,
-        compEnvKnob, compFillKnob, compGainKnob, compStereoLinkKnob;
-    velui::ChoiceSegment compCrestSegment, compScHpfSegment;
-    velui::Toggle compAutogainToggle;
-    velui::Knob limThresholdKnob, limVernierKnob, limCeilingKnob, limAttackKnob, limLfAttackKnob, limReleaseKnob,
-        limDynReleaseKnob, limOutputKnob;
-    velui::ChoiceSegment limTruePeakSegment;
-    velui::Toggle limSafeClipToggle;
+    juce::TextButton resetClipButton{ "RESET CLIP" }, resetIntButton{ "RESET INT" };
 
 private:
+    void buildControls();
+
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    std::map<juce::String, juce::Component*> controlsById;
     bool detailView = false;
     float scale = 1.0f;
     // Set while the editor sizes itself, so that resized() tells its own changes from the user's and the host's.
