@@ -375,7 +375,7 @@ TEST_F (EditorFixture, ReadoutsShowTheBandFrequencyAndTheSignOfTheEqGain)
     {
         publish ([&] (TelemetryRecord& t) { t.deqGainDb = c.gainDb; });
         editor->refreshDisplay();
-        const auto texts = textsFrom (painted::paintEverything (*editor), editor.get());
+        const auto texts = textsFrom (painted::paintEverything (*editor), &editor->stageCards);
         const auto card = std::find_if (
             texts.begin(), texts.end(),
             [] (auto& t) { return t.area().getY() > 200.0f && t.area().getY() < 230.0f && t.area().getX() < 300.0f; });
@@ -394,5 +394,26 @@ TEST_F (EditorFixture, TheFormatLineAppearsOnce)
         const auto formatLines =
             std::count_if (texts.begin(), texts.end(), [] (auto& t) { return t.text().contains ("latency"); });
         EXPECT_EQ (formatLines, 1) << (detail ? "detail" : "compact");
+    }
+}
+
+// Each painted panel owns its area: every text it paints lies inside it, in both views.
+TEST_F (EditorFixture, EachPanelPaintsInsideItsOwnArea)
+{
+    for (const bool detail : { false, true })
+    {
+        SCOPED_TRACE (detail ? "detail" : "compact");
+        editor->setDetailView (detail);
+        const auto texts = painted::paintEverything (*editor);
+        for (const EditorPanel* panel :
+             { &editor->readouts, &editor->stageCards, &editor->autoLevelPanel, &editor->signalFlow })
+        {
+            if (! panel->isVisible())
+                continue;
+            const auto own = textsFrom (texts, panel);
+            EXPECT_FALSE (own.empty());
+            for (const auto& t : own)
+                EXPECT_TRUE (panel->getBounds().toFloat().contains (t.area())) << painted::describe (t);
+        }
     }
 }

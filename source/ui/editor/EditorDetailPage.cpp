@@ -35,8 +35,13 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
         drawLabel (g, control.label, Rect (row.getX(), row.getY() - (float) segmentCaptionGap - h, row.getWidth(), h),
                    Justification::centredLeft, inkSoft, 10.0f);
     }
+}
 
+void VelmoraCorvaneEditor::paintSignalFlow (juce::Graphics& g, juce::Point<float> o)
+{
     using editorformat::fixed;
+    const auto w = (float) editorlayout::contentWidth (layoutWidth()) - 620.0f;
+    const auto x = 882.0f - o.x;
     struct Row
     {
         const char* name;
@@ -57,25 +62,26 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
     for (int i = 0; i < 5; ++i)
     {
         const auto& row = rows[i];
-        const auto y = 778.0f + 28.0f * (float) i;
+        const auto y = 778.0f - o.y + 28.0f * (float) i;
 
         g.setColour (paper);
-        g.fillRect (Rect (882.0f, y, w, 24.0f));
+        g.fillRect (Rect (x, y, w, 24.0f));
         g.setColour (row.active ? ink : rule);
-        g.drawRect (Rect (882.0f, y, w, 24.0f), 1.2f);
+        g.drawRect (Rect (x, y, w, 24.0f), 1.2f);
 
         g.setColour (row.active ? ink : inkSoft);
-        drawText (g, row.name, displayFont (11.5f, row.active, 0.06f), Rect (892.0f, y, 150.0f, 24.0f),
+        drawText (g, row.name, displayFont (11.5f, row.active, 0.06f), Rect (x + 10.0f, y, 150.0f, 24.0f),
                   Justification::centredLeft);
 
         g.setColour (inkSoft);
-        drawText (g, row.value, valueFont, Rect (882.0f, y, juce::jmax (0.0f, w - 12.0f), 24.0f),
+        drawText (g, row.value, valueFont, Rect (x, y, juce::jmax (0.0f, w - 12.0f), 24.0f),
                   Justification::centredRight);
 
+        // The flow's line between one stage and the next.
         if (i < 4)
         {
             g.setColour (ink);
-            g.drawLine (900.0f, y + 24.0f, 900.0f, y + 28.0f, 1.2f);
+            g.drawLine (x + 18.0f, y + 24.0f, x + 18.0f, y + 28.0f, 1.2f);
         }
     }
 }

@@ -18,9 +18,6 @@ void VelmoraCorvaneEditor::paint (juce::Graphics& g)
     g.setColour (ink);
     g.fillRect (Rect (contentLeft, 87.0f, cw, 1.2f));
 
-    paintReadouts (g);
-    paintStageCards (g);
-    paintAutoLevelPanel (g);
     paintHandoffShares (g);
     paintMeters (g);
 
@@ -61,71 +58,73 @@ void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y
     drawText (g, caption, smallFont, Rect (x, y + 50.0f, width, 17.0f), Justification::centredLeft);
 }
 
-void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
+void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g, juce::Point<float> o)
 {
     using editorformat::fixed;
+    const auto y = 94.0f - o.y;
 
-    paintReadoutCard (g, contentLeft, 94.0f, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
+    paintReadoutCard (g, contentLeft - o.x, y, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
                       display.handoffActive ? "auto-handoff is listening" : "peak over rms", false);
-    paintReadoutCard (g, 448.0f, 94.0f, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
+    paintReadoutCard (g, 448.0f - o.x, y, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
                       "kept apart from limiter GR", display.safetyClipDb > 0.05f);
     // The third card ends with the stage cards, left of the meter panel's rule.
-    paintReadoutCard (g, 634.0f, 94.0f, 152.0f, "Total reduction",
+    paintReadoutCard (g, 634.0f - o.x, y, 152.0f, "Total reduction",
                       fixed (std::abs (display.deqGainDb) + display.compGrDb + display.limGrDb, 1), "dB  three stages",
                       "1 + 2 + 3", false);
 }
 
-void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
+void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g, juce::Point<float> o)
 {
     const int W = layoutWidth();
     const auto wp = (float) juce::jmin (editorlayout::contentWidth (W), editorlayout::resetRowX (W, detailView) - 14);
-    const auto x = (float) editorlayout::gainRidingX;
-    const auto m = juce::jmax (120.0f, contentLeft + wp - 12.0f - x);
+    const auto left = contentLeft - o.x, top = 288.0f - o.y;
+    const auto x = (float) editorlayout::gainRidingX - o.x;
+    const auto m = juce::jmax (120.0f, left + wp - 12.0f - x);
     const bool on = toggle ("alOn").getToggleState();
     const auto accent = lookAndFeel.getAccent();
 
     g.setColour (ink.withAlpha ((juce::uint8) 11));
-    g.fillRect (Rect (contentLeft, 288.0f, wp, 64.0f));
+    g.fillRect (Rect (left, top, wp, 64.0f));
     g.setColour (ink);
-    g.drawRect (Rect (contentLeft, 288.0f, wp, 64.0f), 1.2f);
+    g.drawRect (Rect (left, top, wp, 64.0f), 1.2f);
     g.setColour (on ? accent : accent.withAlpha ((juce::uint8) 89));
-    g.fillRect (Rect (contentLeft, 288.0f, 3.0f, 64.0f));
+    g.fillRect (Rect (left, top, 3.0f, 64.0f));
 
-    drawLabel (g, "GAIN RIDING", Rect (x, 291.0f, 130.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
+    drawLabel (g, "GAIN RIDING", Rect (x, top + 3.0f, 130.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
 
     g.setColour (on ? ink : inkSoft);
     drawText (g, editorformat::signedGain (display.alGainDb), displayFont (21.0f, true, 0.0f),
-              Rect (x, 302.0f, 118.0f, 26.0f), Justification::centredLeft);
+              Rect (x, top + 14.0f, 118.0f, 26.0f), Justification::centredLeft);
 
     // The ride's state heads the bar's right end, clear of the figure.
     if (on)
     {
         g.setColour (inkMuted);
         drawText (g, display.alGateHolding ? "HOLD" : "SLOW RIDE", textFont (10.5f, false, 0.12f),
-                  Rect (x + m - 100.0f, 291.0f, 100.0f, 14.0f), Justification::centredRight);
+                  Rect (x + m - 100.0f, top + 3.0f, 100.0f, 14.0f), Justification::centredRight);
     }
 
     const auto range = editorformat::effectiveRange (processorRef.parameters.getRawParameterValue ("alRange"));
     const auto n = juce::jlimit (-1.0f, 1.0f, display.alGainDb / range);
 
     g.setColour (paper);
-    g.fillRect (Rect (x, 330.0f, m, 7.0f));
+    g.fillRect (Rect (x, top + 42.0f, m, 7.0f));
     g.setColour (rule);
-    g.drawRect (Rect (x, 330.0f, m, 7.0f), 1.0f);
+    g.drawRect (Rect (x, top + 42.0f, m, 7.0f), 1.0f);
 
     const auto centre = x + m / 2.0f;
     g.setColour (ink.withAlpha ((juce::uint8) 89));
-    g.drawLine (centre, 329.0f, centre, 338.0f, 1.0f);
+    g.drawLine (centre, top + 41.0f, centre, top + 50.0f, 1.0f);
 
     g.setColour (on ? accent : rule);
     const auto h = m / 2.0f - 2.0f;
     if (n >= 0.0f)
-        g.fillRect (Rect (centre, 331.4f, h * n, 4.2f));
+        g.fillRect (Rect (centre, top + 43.4f, h * n, 4.2f));
     else
-        g.fillRect (Rect (centre + h * n, 331.4f, -h * n, 4.2f));
+        g.fillRect (Rect (centre + h * n, top + 43.4f, -h * n, 4.2f));
 
     g.setColour (inkMuted);
-    drawText (g, editorformat::rangeText (range), displayFont (10.0f, false, 0.0f), Rect (x, 337.0f, m, 12.0f),
+    drawText (g, editorformat::rangeText (range), displayFont (10.0f, false, 0.0f), Rect (x, top + 49.0f, m, 12.0f),
               Justification::centredRight);
 }
 

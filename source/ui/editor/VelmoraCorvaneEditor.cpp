@@ -27,6 +27,9 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     setUpSizeBox();
     addAndMakeVisible (resetClipButton);
     addAndMakeVisible (resetIntButton);
+    // Behind everything, so that the controls on them stay on top.
+    for (auto* panel : { &signalFlow, &autoLevelPanel, &stageCards, &readouts })
+        addAndMakeVisible (panel, 0);
 
     resetClipButton.setTooltip ("Clear the latched CLIP IN / CLIP OUT lamps");
     resetClipButton.onClick = [this] { processorRef.resetClipLatches(); };
@@ -51,8 +54,10 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
 
     // Every tick repaints the whole editor, but the children only change when they repaint themselves (a value,
     // a hover, a click), which clears their cached image; in between they are copied, not drawn again.
+    // The panels change on every tick and are drawn afresh.
     for (auto* c : getChildren())
-        if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr)
+        if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr
+            && dynamic_cast<EditorPanel*> (c) == nullptr)
             c->setBufferedToImage (true);
 
     hintBar.setText ("Hover any control to read what it does.",
@@ -412,6 +417,15 @@ void VelmoraCorvaneEditor::layOutControls()
     hintBar.setBounds (contentLeft, 50, cw, 32);
     resetIntButton.setBounds (contentLeft + resetX, resetRowY, 106, 22);
     resetClipButton.setBounds (contentLeft + resetX + 112, resetRowY, 120, 22);
+
+    // The readouts' three cards, from the first title to the last caption.
+    readouts.setBounds (contentLeft, 92, 524, 70);
+    const int lastCardRight = stageCardX (2, detailView) + stageCardWidth (detailView);
+    stageCards.setBounds (contentLeft, stageCardY, lastCardRight - contentLeft, stageCardHeight);
+    autoLevelPanel.setBounds (contentLeft, 288, std::min (cw, resetX - 14), 64);
+    // The signal flow's five rows, under its header on the detail page.
+    signalFlow.setBounds (882, 778, cw - 620, 136);
+    signalFlow.setVisible (detailView);
 
     // Hidden detail controls keep the places they last had.
     for (const auto& row : editorcontrols::rows())

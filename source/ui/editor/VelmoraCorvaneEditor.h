@@ -2,6 +2,7 @@
 
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "ui/editor/DisplaySnapshot.h"
+#include "ui/editor/EditorPanel.h"
 #include "ui/kit/BrandPanel.h"
 #include "ui/kit/ChoiceSegment.h"
 #include "ui/kit/ComboBoxFollower.h"
@@ -68,13 +69,14 @@ private:
     void setUpTopBar();
     void attachGuideHints();
 
-    // Painters, in paint order (each reads `display` and the stage switches only).
-    void paintReadouts (juce::Graphics&);
+    // Painters, in paint order (each reads `display` and the stage switches only). Those of a panel draw in
+    // its coordinates, `o` being its place in the editor's.
+    void paintReadouts (juce::Graphics&, juce::Point<float> o);
     void paintReadoutCard (juce::Graphics&, float x, float y, float width, const juce::String& title,
                            const juce::String& value, const juce::String& unit, const juce::String& caption,
                            bool highlighted);
-    void paintStageCards (juce::Graphics&);
-    void paintAutoLevelPanel (juce::Graphics&);
+    void paintStageCards (juce::Graphics&, juce::Point<float> o);
+    void paintAutoLevelPanel (juce::Graphics&, juce::Point<float> o);
     void paintHandoffShares (juce::Graphics&);
     void paintMeters (juce::Graphics&); // the MASTER panel's frame, then its parts:
     void paintPeakMeters (juce::Graphics&);
@@ -83,6 +85,7 @@ private:
     void paintLoudnessLines (juce::Graphics&);
     void drawMeterBar (juce::Graphics&, float x, float value, float floorDb, juce::Colour fill);
     void paintDetailPage (juce::Graphics&);
+    void paintSignalFlow (juce::Graphics&, juce::Point<float> o);
     void paintStatusLine (juce::Graphics&);
 
     bool isClipLampHit (juce::Point<int> position) const;
@@ -117,6 +120,13 @@ public:
     velui::ChoiceSegment& segment (const juce::String& parameterId);
 
     juce::TextButton resetClipButton{ "RESET CLIP" }, resetIntButton{ "RESET INT" };
+
+    // The painted panels, behind the controls that sit on them.
+    EditorPanel readouts{ [this] (juce::Graphics& g) { paintReadouts (g, readouts.getPosition().toFloat()); } };
+    EditorPanel stageCards{ [this] (juce::Graphics& g) { paintStageCards (g, stageCards.getPosition().toFloat()); } };
+    EditorPanel autoLevelPanel{ [this] (juce::Graphics& g)
+                                { paintAutoLevelPanel (g, autoLevelPanel.getPosition().toFloat()); } };
+    EditorPanel signalFlow{ [this] (juce::Graphics& g) { paintSignalFlow (g, signalFlow.getPosition().toFloat()); } };
 
 private:
     void buildControls();
