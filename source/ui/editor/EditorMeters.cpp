@@ -56,10 +56,7 @@ void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value
 
 void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
 {
-    const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
-
-    g.setColour (rule);
-    g.drawLine (X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
+    const auto X = meterGeometry (layoutWidth(), detailView).X;
 
     drawLabel (g, "MASTER", Rect (X + metersRight - 74.0f, 87.0f, 74.0f, 14.0f), Justification::centredRight, ink,
                11.0f);
@@ -71,6 +68,13 @@ void VelmoraCorvaneEditor::paintMeters (juce::Graphics& g)
     paintLoudnessMeters (g);
     paintClipLamps (g);
     paintLoudnessLines (g);
+}
+
+void VelmoraCorvaneEditor::paintMeterPanelRule (juce::Graphics& g)
+{
+    const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
+    g.setColour (rule);
+    g.drawLine (X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
 }
 
 void VelmoraCorvaneEditor::paintPeakMeters (juce::Graphics& g)

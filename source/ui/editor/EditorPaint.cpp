@@ -30,6 +30,12 @@ void VelmoraCorvaneEditor::paint (juce::Graphics& g)
     paintStatusLine (g);
 }
 
+void VelmoraCorvaneEditor::paintOverChildren (juce::Graphics& g)
+{
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paintMeterPanelRule (g);
+}
+
 void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y, float width,
                                              const juce::String& title, const juce::String& value,
                                              const juce::String& unit, const juce::String& caption, bool highlighted)

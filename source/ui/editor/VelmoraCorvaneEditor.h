@@ -50,6 +50,7 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     // One refresh tick: copies the telemetry, lets the holds fall, updates the top bar and repaints.
@@ -78,7 +79,8 @@ private:
     void paintStageCards (juce::Graphics&, juce::Point<float> o);
     void paintAutoLevelPanel (juce::Graphics&, juce::Point<float> o);
     void paintHandoffShares (juce::Graphics&);
-    void paintMeters (juce::Graphics&); // the MASTER panel's frame, then its parts:
+    void paintMeters (juce::Graphics&);         // the MASTER panel's frame, then its parts:
+    void paintMeterPanelRule (juce::Graphics&); // over the panels: the Auto Level panel's edge meets it
     void paintPeakMeters (juce::Graphics&);
     void paintLoudnessMeters (juce::Graphics&);
     void paintClipLamps (juce::Graphics&);
