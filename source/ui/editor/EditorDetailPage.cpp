@@ -40,7 +40,7 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 void VelmoraCorvaneEditor::paintSignalFlow (juce::Graphics& g, juce::Point<float> o)
 {
     using editorformat::fixed;
-    const auto w = (float) editorlayout::contentWidth (layoutWidth()) - 620.0f;
+    const auto w = (float) signalFlow.getWidth();
     const auto x = 882.0f - o.x;
     struct Row
     {

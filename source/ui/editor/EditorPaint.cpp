@@ -81,8 +81,7 @@ void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g, juce::Point<float> 
 
 void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g, juce::Point<float> o)
 {
-    const int W = layoutWidth();
-    const auto wp = (float) juce::jmin (editorlayout::contentWidth (W), editorlayout::resetRowX (W, detailView) - 14);
+    const auto wp = (float) autoLevelPanel.getWidth();
     const auto left = contentLeft - o.x, top = 288.0f - o.y;
     const auto x = (float) editorlayout::gainRidingX - o.x;
     const auto m = juce::jmax (120.0f, left + wp - 12.0f - x);
