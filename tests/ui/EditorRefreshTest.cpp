@@ -145,3 +145,58 @@ TEST (EditorFormat, StatusAndSignalFlowFormatLines)
     EXPECT_EQ (editorformat::formatLine ("STEREO", 96000.0f, 320),
                "STEREO  " + dot + "  96.0 kHz  " + dot + "  latency 320 smp");
 }
+
+// A tick redraws only the areas that move: whatever a change of every published figure alters on screen lies
+// inside them (the top bar and the controls redraw themselves when they change), in both views and at two sizes.
+TEST_F (EditorFixture, ATickRedrawsEverythingThatMoves)
+{
+    setParameter ("alOn", 1.0f);
+    for (const float scale : { 1.0f, 1.5f })
+        for (const bool detail : { false, true })
+        {
+            SCOPED_TRACE (juce::String (detail ? "detail at " : "compact at ") + juce::String (scale));
+            editor->showAtScale (scale);
+            editor->setDetailView (detail);
+            publish ([] (TelemetryRecord& t) { t = TelemetryRecord(); });
+            editor->refreshDisplay();
+            const auto before = velui::renderSnapshot (*editor, editor->getWidth(), editor->getHeight());
+
+            publish (
+                [] (TelemetryRecord& t)
+                {
+                    t.inPeakDb[0] = t.inPeakDb[1] = -6.0f;
+                    t.outPeakDb[0] = t.outPeakDb[1] = -1.0f;
+                    t.inMomentaryLufs = t.outMomentaryLufs = -12.0f;
+                    t.inShortTermLufs = t.outShortTermLufs = -13.0f;
+                    t.inIntegratedLufs = t.outIntegratedLufs = -14.0f;
+                    t.deqGainDb = -2.0f;
+                    t.alGainDb = 1.5f;
+                    t.alGateHolding = false;
+                    t.compGrDb = 3.0f;
+                    t.limGrDb = 2.0f;
+                    t.safetyClipDb = 0.4f;
+                    t.clipInLatched[0] = t.clipOutLatched[1] = true;
+                    t.sampleRate = 96000.0f;
+                    t.crestDb = 9.0f;
+                    t.handoffShareEq = 0.5f;
+                    t.deClipActive = true;
+                });
+            editor->refreshDisplay();
+            const auto after = velui::renderSnapshot (*editor, editor->getWidth(), editor->getHeight());
+
+            auto allowed = editor->getMovingAreas();
+            allowed.add (editor->topBar.getBoundsInParent().transformedBy (editor->topBar.getTransform()));
+            int changed = 0, outside = 0;
+            juce::Point<int> firstOutside;
+            for (int y = 0; y < before.getHeight(); ++y)
+                for (int x = 0; x < before.getWidth(); ++x)
+                    if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    {
+                        ++changed;
+                        if (! allowed.containsPoint ({ x, y }) && outside++ == 0)
+                            firstOutside = { x, y };
+                    }
+            EXPECT_GT (changed, 1000);
+            EXPECT_EQ (outside, 0) << "first at " << firstOutside.toString();
+        }
+}

@@ -9,8 +9,14 @@
 namespace
 {
 
-// `allChildrenChanged`: every child is invalidated first, so each is drawn again, as after a change of every control.
-void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChanged, float scale)
+enum class Repaint
+{
+    whole,              // the whole window, the children from their cached images
+    allChildrenChanged, // every child invalidated first, so each is drawn again, as after a change of every control
+    tick                // what a refresh tick redraws: the areas that move
+};
+
+void editorRepaint (benchmark::State& state, bool detail, Repaint repaint, float scale)
 {
     VelmoraCorvaneProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, 512);
@@ -37,11 +43,13 @@ void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChange
 
     for (auto _ : state)
     {
-        if (allChildrenChanged)
+        if (repaint == Repaint::allChildrenChanged)
             for (auto* child : editor.getChildren())
                 child->repaint();
 
         juce::Graphics g (image);
+        if (repaint == Repaint::tick)
+            g.reduceClipRegion (editor.getMovingAreas());
         editor.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (500, 200));
     }
@@ -49,11 +57,19 @@ void editorRepaint (benchmark::State& state, bool detail, bool allChildrenChange
 
 } // namespace
 
-BENCHMARK_CAPTURE (editorRepaint, compact, false, false, 1.0f)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, detail, true, false, 1.0f)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChanged, false, true, 1.0f)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChanged, true, true, 1.0f)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, compactAt200, false, false, 2.0f)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, detailAt200, true, false, 2.0f)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChangedAt200, false, true, 2.0f)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChangedAt200, true, true, 2.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compact, false, Repaint::whole, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detail, true, Repaint::whole, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChanged, false, Repaint::allChildrenChanged, 1.0f)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChanged, true, Repaint::allChildrenChanged, 1.0f)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactTick, false, Repaint::tick, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailTick, true, Repaint::tick, 1.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactAt200, false, Repaint::whole, 2.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailAt200, true, Repaint::whole, 2.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactAllChildrenChangedAt200, false, Repaint::allChildrenChanged, 2.0f)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailAllChildrenChangedAt200, true, Repaint::allChildrenChanged, 2.0f)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, compactTickAt200, false, Repaint::tick, 2.0f)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorRepaint, detailTickAt200, true, Repaint::tick, 2.0f)->Unit (benchmark::kMillisecond);

@@ -463,5 +463,29 @@ void VelmoraCorvaneEditor::refreshDisplay()
     }
 
     topBar.setActiveSlot (processorRef.abSlots.getActiveSlot());
-    repaint();
+    for (const auto& area : getMovingAreas())
+        repaint (area);
+}
+
+juce::RectangleList<int> VelmoraCorvaneEditor::getMovingAreas() const
+{
+    using namespace editorlayout;
+    const int W = layoutWidth(), H = layoutHeight();
+    const int right = contentLeft + contentWidth (W);
+    const int meterLeft = meterPanelX (W, detailView) - 15;
+    const int sharesLeft = std::min (660, meterPanelX (W, detailView) - 162);
+    const juce::Rectangle<int> layoutAreas[] = {
+        { meterLeft, 87, right - meterLeft, meterBottom - 86 }, // the MASTER panel: bars, lamps, loudness lines
+        { sharesLeft, 354, 152, 34 },                           // the Auto-Handoff shares
+        { contentLeft, H - 62, contentWidth (W), 32 },          // the status line: rate and latency
+        readouts.getBounds(),
+        stageCards.getBounds(),
+        autoLevelPanel.getBounds(),
+        signalFlow.getBounds(),
+    };
+    juce::RectangleList<int> areas;
+    for (const auto& area : layoutAreas)
+        if (! area.isEmpty() && (area != signalFlow.getBounds() || signalFlow.isVisible()))
+            areas.add ((area.toFloat() * scale).getSmallestIntegerContainer());
+    return areas;
 }

@@ -53,8 +53,11 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    // One refresh tick: copies the telemetry, lets the holds fall, updates the top bar and repaints.
+    // One refresh tick: copies the telemetry, lets the holds fall, updates the top bar and repaints what moves.
     void refreshDisplay();
+    // What a tick redraws, in the editor's own coordinates: the panels, the meters, the Auto-Handoff shares and
+    // the status line. The rest of the window stays as drawn until it changes itself.
+    juce::RectangleList<int> getMovingAreas() const;
 
     const DisplaySnapshot& getDisplay() const noexcept { return display; }
 
