@@ -13,15 +13,15 @@ using editorlayout::contentLeft;
 void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 {
     const auto cw = (float) editorlayout::contentWidth (layoutWidth());
-    const auto w = cw - 620.0f;
+    const auto w = (float) signalFlow.getWidth(); // the right column: the compressor and the signal flow
 
     g.setColour (ink);
     g.fillRect (Rect (contentLeft, 392.0f, cw, 1.0f));
 
     drawSectionHeader (g, "1  Dynamic EQ", Rect (contentLeft, 400.0f, 600.0f, 16.0f));
     drawSectionHeader (g, "3  Limiter", Rect (contentLeft, 672.0f, 600.0f, 16.0f));
-    drawSectionHeader (g, "2  Compressor", Rect (882.0f, 400.0f, w, 16.0f));
-    drawSectionHeader (g, "Signal flow", Rect (882.0f, 754.0f, w, 16.0f));
+    drawSectionHeader (g, "2  Compressor", Rect ((float) editorlayout::signalFlowX, 400.0f, w, 16.0f));
+    drawSectionHeader (g, "Signal flow", Rect ((float) editorlayout::signalFlowX, 754.0f, w, 16.0f));
 
     // Each segment row names what it sets (its label in the controls table); two of them start with an OFF of
     // their own.
@@ -37,11 +37,11 @@ void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
     }
 }
 
-void VelmoraCorvaneEditor::paintSignalFlow (juce::Graphics& g, juce::Point<float> o)
+void VelmoraCorvaneEditor::paintSignalFlow (juce::Graphics& g)
 {
     using editorformat::fixed;
     const auto w = (float) signalFlow.getWidth();
-    const auto x = 882.0f - o.x;
+    const auto x = 0.0f;
     struct Row
     {
         const char* name;
@@ -62,7 +62,7 @@ void VelmoraCorvaneEditor::paintSignalFlow (juce::Graphics& g, juce::Point<float
     for (int i = 0; i < 5; ++i)
     {
         const auto& row = rows[i];
-        const auto y = 778.0f - o.y + 28.0f * (float) i;
+        const auto y = 28.0f * (float) i;
 
         g.setColour (paper);
         g.fillRect (Rect (x, y, w, 24.0f));

@@ -52,8 +52,15 @@ constexpr int stageToggleX (int index, bool detail)
 }
 
 // Auto Level panel: the two knobs with their values beside the faces, then the gain-riding display.
+constexpr int autoLevelPanelY = 288, autoLevelPanelHeight = 64;
 constexpr int autoLevelKnobWidth = 128;
 constexpr int gainRidingX = 662;
+
+// The readouts' row of three cards, from the first title to the last caption, ending with the stage cards.
+constexpr int readoutsY = 92, readoutsWidth = 524, readoutsHeight = 70;
+
+// The detail page's signal flow: five rows 28 px apart under its header.
+constexpr int signalFlowX = 882, signalFlowY = 778, signalFlowHeight = 136;
 
 // A caption over a segment row: its height and the gap to the row.
 constexpr int segmentCaptionHeight = 12, segmentCaptionGap = 2;

@@ -64,26 +64,27 @@ void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y
     drawText (g, caption, smallFont, Rect (x, y + 50.0f, width, 17.0f), Justification::centredLeft);
 }
 
-void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g, juce::Point<float> o)
+void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
 {
     using editorformat::fixed;
-    const auto y = 94.0f - o.y;
+    // The titles sit 1 px under the panel's top; the cards are 176, 176 and 152 px wide, 10 px apart.
+    const auto y = 2.0f;
 
-    paintReadoutCard (g, contentLeft - o.x, y, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
+    paintReadoutCard (g, 0.0f, y, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
                       display.handoffActive ? "auto-handoff is listening" : "peak over rms", false);
-    paintReadoutCard (g, 448.0f - o.x, y, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
+    paintReadoutCard (g, 186.0f, y, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
                       "kept apart from limiter GR", display.safetyClipDb > 0.05f);
     // The third card ends with the stage cards, left of the meter panel's rule.
-    paintReadoutCard (g, 634.0f - o.x, y, 152.0f, "Total reduction",
+    paintReadoutCard (g, 372.0f, y, 152.0f, "Total reduction",
                       fixed (std::abs (display.deqGainDb) + display.compGrDb + display.limGrDb, 1), "dB  three stages",
                       "1 + 2 + 3", false);
 }
 
-void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g, juce::Point<float> o)
+void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
 {
     const auto wp = (float) autoLevelPanel.getWidth();
-    const auto left = contentLeft - o.x, top = 288.0f - o.y;
-    const auto x = (float) editorlayout::gainRidingX - o.x;
+    const auto left = 0.0f, top = 0.0f;
+    const auto x = (float) (editorlayout::gainRidingX - autoLevelPanel.getX());
     const auto m = juce::jmax (120.0f, left + wp - 12.0f - x);
     const bool on = toggle ("alOn").getToggleState();
     const auto accent = lookAndFeel.getAccent();

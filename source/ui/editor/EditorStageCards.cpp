@@ -8,7 +8,7 @@ using namespace velui;
 using juce::Justification;
 using Rect = juce::Rectangle<float>;
 
-void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g, juce::Point<float> o)
+void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
 {
     using namespace editorlayout;
     const auto a = (float) stageCardWidth (detailView);
@@ -36,9 +36,10 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g, juce::Point<float
     for (int i = 0; i < 3; ++i)
     {
         const auto& card = cards[i];
-        const auto x = (float) stageCardX (i, detailView) - o.x;
-        const auto y = (float) stageCardY - o.y;
-        const Rect disc (x + 10.0f, (float) stageHeaderY - o.y, (float) stageHeaderHeight, (float) stageHeaderHeight);
+        const auto x = (float) (stageCardX (i, detailView) - stageCardX (0, detailView));
+        const auto y = 0.0f;
+        const Rect disc (x + 10.0f, (float) (stageHeaderY - stageCardY), (float) stageHeaderHeight,
+                         (float) stageHeaderHeight);
 
         g.setColour (ink);
         g.drawRect (Rect (x, y, a, (float) stageCardHeight), 1.4f);

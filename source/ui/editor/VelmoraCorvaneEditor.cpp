@@ -418,13 +418,11 @@ void VelmoraCorvaneEditor::layOutControls()
     resetIntButton.setBounds (contentLeft + resetX, resetRowY, 106, 22);
     resetClipButton.setBounds (contentLeft + resetX + 112, resetRowY, 120, 22);
 
-    // The readouts' three cards, from the first title to the last caption.
-    readouts.setBounds (contentLeft, 92, 524, 70);
+    readouts.setBounds (contentLeft, readoutsY, readoutsWidth, readoutsHeight);
     const int lastCardRight = stageCardX (2, detailView) + stageCardWidth (detailView);
     stageCards.setBounds (contentLeft, stageCardY, lastCardRight - contentLeft, stageCardHeight);
-    autoLevelPanel.setBounds (contentLeft, 288, std::min (cw, resetX - 14), 64);
-    // The signal flow's five rows, under its header on the detail page.
-    signalFlow.setBounds (882, 778, cw - 620, 136);
+    autoLevelPanel.setBounds (contentLeft, autoLevelPanelY, std::min (cw, resetX - 14), autoLevelPanelHeight);
+    signalFlow.setBounds (signalFlowX, signalFlowY, contentLeft + cw - signalFlowX, signalFlowHeight);
     signalFlow.setVisible (detailView);
 
     // Hidden detail controls keep the places they last had.

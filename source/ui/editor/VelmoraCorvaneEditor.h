@@ -74,13 +74,13 @@ private:
     void attachGuideHints();
 
     // Painters, in paint order (each reads `display` and the stage switches only). Those of a panel draw in
-    // its coordinates, `o` being its place in the editor's.
-    void paintReadouts (juce::Graphics&, juce::Point<float> o);
+    // its own coordinates.
+    void paintReadouts (juce::Graphics&);
     void paintReadoutCard (juce::Graphics&, float x, float y, float width, const juce::String& title,
                            const juce::String& value, const juce::String& unit, const juce::String& caption,
                            bool highlighted);
-    void paintStageCards (juce::Graphics&, juce::Point<float> o);
-    void paintAutoLevelPanel (juce::Graphics&, juce::Point<float> o);
+    void paintStageCards (juce::Graphics&);
+    void paintAutoLevelPanel (juce::Graphics&);
     void paintHandoffShares (juce::Graphics&);
     void paintMeters (juce::Graphics&);         // the MASTER panel's frame, then its parts:
     void paintMeterPanelRule (juce::Graphics&); // over the panels: the Auto Level panel's edge meets it
@@ -90,7 +90,7 @@ private:
     void paintLoudnessLines (juce::Graphics&);
     void drawMeterBar (juce::Graphics&, float x, float value, float floorDb, juce::Colour fill);
     void paintDetailPage (juce::Graphics&);
-    void paintSignalFlow (juce::Graphics&, juce::Point<float> o);
+    void paintSignalFlow (juce::Graphics&);
     void paintStatusLine (juce::Graphics&);
 
     bool isClipLampHit (juce::Point<int> position) const;
@@ -127,11 +127,10 @@ public:
     juce::TextButton resetClipButton{ "RESET CLIP" }, resetIntButton{ "RESET INT" };
 
     // The painted panels, behind the controls that sit on them.
-    EditorPanel readouts{ [this] (juce::Graphics& g) { paintReadouts (g, readouts.getPosition().toFloat()); } };
-    EditorPanel stageCards{ [this] (juce::Graphics& g) { paintStageCards (g, stageCards.getPosition().toFloat()); } };
-    EditorPanel autoLevelPanel{ [this] (juce::Graphics& g)
-                                { paintAutoLevelPanel (g, autoLevelPanel.getPosition().toFloat()); } };
-    EditorPanel signalFlow{ [this] (juce::Graphics& g) { paintSignalFlow (g, signalFlow.getPosition().toFloat()); } };
+    EditorPanel readouts{ [this] (juce::Graphics& g) { paintReadouts (g); } };
+    EditorPanel stageCards{ [this] (juce::Graphics& g) { paintStageCards (g); } };
+    EditorPanel autoLevelPanel{ [this] (juce::Graphics& g) { paintAutoLevelPanel (g); } };
+    EditorPanel signalFlow{ [this] (juce::Graphics& g) { paintSignalFlow (g); } };
 
 private:
     void buildControls();
