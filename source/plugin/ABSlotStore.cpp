@@ -1,6 +1,7 @@
 #include "plugin/ABSlotStore.h"
 
 #include "plugin/StateXmlReader.h"
+#include "ui/editor/EditorScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ const juce::Identifier kIndex ("index");
 const juce::Identifier kValid ("valid");
 const juce::Identifier kUiExpanded ("uiExpanded");
 const juce::Identifier kUiScale ("uiScale");
-// The editor's scale limits, as its size menu and drag corner keep them.
-constexpr double kMinUiScale = 0.6, kMaxUiScale = 2.0;
 const juce::Identifier kParamTag ("PARAM");
 const juce::Identifier kParamId ("id");
 const juce::Identifier kParamValue ("value");
@@ -212,9 +211,8 @@ bool ABSlotStore::setStateInformation (juce::AudioProcessorValueTreeState& param
     uiExpanded = (bool) tree.getProperty (kUiExpanded, false);
     // A scale that is no number or outside the editor's limits reads as none picked: the default size.
     const auto scale = tree.getProperty (kUiScale);
-    const double scaleValue = scale.isDouble() || scale.isInt() || scale.isString() ? (double) scale : 0.0;
-    uiScale = std::isfinite (scaleValue) && scaleValue >= kMinUiScale && scaleValue <= kMaxUiScale ? (float) scaleValue
-                                                                                                   : 0.0f;
+    const auto scaleValue = scale.isDouble() || scale.isInt() || scale.isString() ? (float) (double) scale : 0.0f;
+    uiScale = editorscale::isValidScale (scaleValue) ? scaleValue : 0.0f;
     tree.removeProperty (kUiScale, nullptr);
     tree.removeChild (abInTree, nullptr);
 

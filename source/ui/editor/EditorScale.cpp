@@ -5,11 +5,6 @@
 namespace editorscale
 {
 
-bool isValidScale (float scale)
-{
-    return std::isfinite (scale) && scale >= kMinScale && scale <= kMaxScale;
-}
-
 float clampScale (float scale)
 {
     if (! std::isfinite (scale) || scale <= 0.0f)

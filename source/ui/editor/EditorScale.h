@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <cmath>
 
 // The editor's size: both views are laid out at 100 % and drawn at one scale the user picks, from the size
 // steps or the drag corner. One constraint serves the size menu, the drag corner and the host's resizing.
@@ -20,8 +21,11 @@ constexpr int kWindowTitleBarHeight = 30;
 // A scale within the limits; anything else (not finite, zero, negative) is the default.
 float clampScale (float scale);
 
-// True when `scale` is a finite number within the limits.
-bool isValidScale (float scale);
+// True when `scale` is a finite number within the limits (inline: the saved state's reader checks with it).
+inline bool isValidScale (float scale)
+{
+    return std::isfinite (scale) && scale >= kMinScale && scale <= kMaxScale;
+}
 
 // The size of a view of `baseWidth` x `baseHeight` at `scale`, in whole pixels.
 juce::Rectangle<int> sizeAt (int baseWidth, int baseHeight, float scale);
