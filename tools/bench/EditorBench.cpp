@@ -1,6 +1,6 @@
-// One full repaint of the editor (every painter and every child) into a software image, per view and size: the
-// work the 41 ms refresh does on the message thread. At 200 % the editor has four times the pixels; a repaint
-// should cost at most twice one at 100 %.
+// A repaint of the editor into a software image (the whole window, or what a refresh tick redraws), per view and
+// size: the work the 41 ms refresh does on the message thread. At 200 % the editor has four times the pixels,
+// which the software renderer fills one by one.
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
 

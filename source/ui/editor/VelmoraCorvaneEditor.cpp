@@ -52,9 +52,9 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     setResizable (true, true);
     setOpaque (true);
 
-    // Every tick repaints the whole editor, but the children only change when they repaint themselves (a value,
-    // a hover, a click), which clears their cached image; in between they are copied, not drawn again.
-    // The panels change on every tick and are drawn afresh.
+    // A tick repaints the areas that move; the controls there only change when they repaint themselves (a value,
+    // a hover, a click), which clears their cached image, and in between they are copied, not drawn again. The
+    // panels change on every tick and are drawn afresh.
     for (auto* c : getChildren())
         if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr
             && dynamic_cast<EditorPanel*> (c) == nullptr)
