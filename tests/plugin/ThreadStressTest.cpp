@@ -16,6 +16,30 @@
 #include <cmath>
 #include <thread>
 
+namespace
+{
+// Counts every parameter change, from any thread, as it is made.
+struct ParameterChanges final : juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterChanges (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+    ~ParameterChanges() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { count.fetch_add (1); }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    std::atomic<long> count{ 0 };
+};
+} // namespace
+
 TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
 {
     VelmoraCorvaneProcessor processor;
@@ -27,6 +51,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
 
     std::atomic<bool> stop{ false };
     std::atomic<long> blocks{ 0 }, ceilingBlocks{ 0 }, badBlocks{ 0 };
+    ParameterChanges changes (processor);
     std::thread audio (
         [&]
         {
@@ -45,12 +70,14 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
                 const int n = hostsim::randomBlockSize (random, 1024);
                 programme.fill (storage.getWritePointer (0), storage.getWritePointer (1), n);
                 juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, 0, n);
-                // A/B switches and presets may change the settings during the block: the ceiling is checked only
-                // where it held before and after, against the higher of the two.
-                const float before = automation.ceilingInForce();
+                // A/B switches and presets change the settings one parameter at a time, so a block that starts
+                // while they do runs on a mix of the old and the new: the ceiling is checked only in the blocks no
+                // parameter changed around, where the settings the block ran on are the ones read here.
+                const long changesBefore = changes.count.load();
+                const float ceiling = automation.ceilingInForce();
                 processor.processBlock (block, midi);
-                const float ceiling = std::max (before, automation.ceilingInForce());
-                if (std::isfinite (ceiling))
+                const bool settled = changes.count.load() == changesBefore;
+                if (settled && std::isfinite (ceiling))
                 {
                     ceilingBlocks.fetch_add (1);
                     for (int c = 0; c < 2; ++c)
