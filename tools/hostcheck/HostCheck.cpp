@@ -24,12 +24,6 @@ juce::AudioProcessor::BusesLayout layoutOf (Set in, Set out)
     return layout;
 }
 
-void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
-{
-    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    instance.prepareToPlay (sampleRate, blockSize);
-}
-
 // LV2 reports latency and applies a restored state only once it has processed a block.
 void processOneSilentBlock (juce::AudioPluginInstance& instance, int blockSize)
 {
@@ -39,6 +33,12 @@ void processOneSilentBlock (juce::AudioPluginInstance& instance, int blockSize)
     instance.processBlock (buffer, midi);
 }
 } // namespace
+
+void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+{
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance.prepareToPlay (sampleRate, blockSize);
+}
 
 bool pumpMessagesUntil (const std::function<bool()>& done, int boundMs)
 {

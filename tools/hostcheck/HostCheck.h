@@ -8,6 +8,9 @@
 // generous: a check waits for what it needs, never for a fixed time that a loaded machine may overrun.
 bool pumpMessagesUntil (const std::function<bool()>& done, int boundMs = 10000);
 
+// Prepares an instance as a host does before playing: the rate and block size, then prepareToPlay.
+void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
+
 // Loads the built plug-in like a DAW and checks what the host sees, printing each finding.
 class HostCheck
 {

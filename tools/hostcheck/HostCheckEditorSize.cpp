@@ -55,8 +55,7 @@ void HostCheck::checkEditorSize()
     auto instance = createInstance (48000.0, 512);
     if (instance == nullptr)
         return;
-    instance->setRateAndBufferSizeDetails (48000.0, 512);
-    instance->prepareToPlay (48000.0, 512);
+    prepare (*instance, 48000.0, 512);
     const KeptSettingsFile usersSettings;
     const ScopedXErrorsIgnored ignored;
     auto editor = openHostedEditor (*instance);

@@ -17,12 +17,6 @@ using Set = juce::AudioChannelSet;
 const double kRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 constexpr int kMaxBlock = 8192;
 
-void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
-{
-    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    instance.prepareToPlay (sampleRate, blockSize);
-}
-
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
