@@ -146,6 +146,33 @@ TEST (EditorFormat, StatusAndSignalFlowFormatLines)
                "STEREO  " + dot + "  96.0 kHz  " + dot + "  latency 320 smp");
 }
 
+namespace
+{
+// Every pixel that differs between `before` and `after` lies in `allowed`; and enough of them differ to mean
+// something changed at all.
+void expectChangesOnlyIn (const juce::Image& before, const juce::Image& after, const juce::RectangleList<int>& allowed,
+                          int atLeast)
+{
+    int changed = 0, outside = 0;
+    juce::Point<int> firstOutside;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+            {
+                ++changed;
+                if (! allowed.containsPoint ({ x, y }) && outside++ == 0)
+                    firstOutside = { x, y };
+            }
+    EXPECT_GE (changed, atLeast);
+    EXPECT_EQ (outside, 0) << "first at " << firstOutside.toString();
+}
+
+juce::Rectangle<int> onScreen (const juce::Component& c)
+{
+    return c.getBoundsInParent().transformedBy (c.getTransform());
+}
+} // namespace
+
 // A tick redraws only the areas that move: whatever a change of every published figure alters on screen lies
 // inside them (the top bar and the controls redraw themselves when they change), in both views and at two sizes.
 TEST_F (EditorFixture, ATickRedrawsEverythingThatMoves)
@@ -159,7 +186,7 @@ TEST_F (EditorFixture, ATickRedrawsEverythingThatMoves)
             editor->setDetailView (detail);
             publish ([] (TelemetryRecord& t) { t = TelemetryRecord(); });
             editor->refreshDisplay();
-            const auto before = velui::renderSnapshot (*editor, editor->getWidth(), editor->getHeight());
+            const auto before = snapshot();
 
             publish (
                 [] (TelemetryRecord& t)
@@ -178,25 +205,43 @@ TEST_F (EditorFixture, ATickRedrawsEverythingThatMoves)
                     t.clipInLatched[0] = t.clipOutLatched[1] = true;
                     t.sampleRate = 96000.0f;
                     t.crestDb = 9.0f;
+                    t.handoffActive = true;
                     t.handoffShareEq = 0.5f;
                     t.deClipActive = true;
                 });
             editor->refreshDisplay();
-            const auto after = velui::renderSnapshot (*editor, editor->getWidth(), editor->getHeight());
 
-            auto allowed = editor->getMovingAreas();
-            allowed.add (editor->topBar.getBoundsInParent().transformedBy (editor->topBar.getTransform()));
-            int changed = 0, outside = 0;
-            juce::Point<int> firstOutside;
-            for (int y = 0; y < before.getHeight(); ++y)
-                for (int x = 0; x < before.getWidth(); ++x)
-                    if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                    {
-                        ++changed;
-                        if (! allowed.containsPoint ({ x, y }) && outside++ == 0)
-                            firstOutside = { x, y };
-                    }
-            EXPECT_GT (changed, 1000);
-            EXPECT_EQ (outside, 0) << "first at " << firstOutside.toString();
+            auto allowed = editor->getLastTickAreas();
+            allowed.add (onScreen (editor->topBar));
+            expectChangesOnlyIn (before, snapshot(), allowed, 1000);
         }
+}
+
+// A tick between changes redraws only what follows the telemetry; one after a parameter moved redraws the
+// painted panels too, which show the stage switches and Auto Level's range.
+TEST_F (EditorFixture, ATickAfterAParameterChangeRedrawsWhatItShows)
+{
+    struct Change
+    {
+        const char* id;
+        float value;
+    };
+    const Change changes[] = { { "deqOn", 0.0f }, { "compOn", 0.0f }, { "limOn", 0.0f }, { "alOn", 1.0f },
+                               { "alRange", 9.0f } };
+    editor->showAtScale (1.5f);
+    editor->setDetailView (true);
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.id);
+        editor->refreshDisplay();
+        editor->refreshDisplay();
+        EXPECT_FALSE (editor->getLastTickAreas().containsRectangle (onScreen (editor->stageCards)));
+        const auto before = snapshot();
+
+        setParameter (change.id, change.value);
+        editor->refreshDisplay();
+        auto allowed = editor->getLastTickAreas();
+        allowed.add (onScreen (editor->control (change.id)));
+        expectChangesOnlyIn (before, snapshot(), allowed, 20);
+    }
 }

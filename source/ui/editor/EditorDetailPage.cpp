@@ -3,12 +3,38 @@
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/Shapes.h"
 #include "ui/kit/TextRecorder.h"
 
 using namespace velui;
 using juce::Justification;
 using Rect = juce::Rectangle<float>;
 using editorlayout::contentLeft;
+
+namespace
+{
+// The signal flow's rows: 24 px tall, 28 px apart, each a name column and its value at the right, which ends
+// 12 px inside the row.
+constexpr float flowRowPitch = 28.0f, flowRowHeight = 24.0f, flowNameRight = 160.0f;
+constexpr float flowValueWidth = 110.0f, flowValueInset = 12.0f;
+
+Rect flowValue (float rowWidth, float y)
+{
+    return { juce::jmax (0.0f, rowWidth - flowValueInset - flowValueWidth), y, flowValueWidth, flowRowHeight };
+}
+} // namespace
+
+void VelmoraCorvaneEditor::addSignalFlowMovingAreas (juce::RectangleList<float>& areas) const
+{
+    if (! signalFlow.isVisible())
+        return;
+    const auto origin = signalFlow.getPosition().toFloat();
+    const auto w = (float) signalFlow.getWidth();
+    // DE-CLIP's whole row lights up while it restores; the other rows' values move.
+    areas.add (Rect (0.0f, 0.0f, w, flowRowHeight) + origin);
+    for (int i = 1; i < 5; ++i)
+        areas.add (flowValue (w, flowRowPitch * (float) i) + origin);
+}
 
 void VelmoraCorvaneEditor::paintDetailPage (juce::Graphics& g)
 {
@@ -62,26 +88,26 @@ void VelmoraCorvaneEditor::paintSignalFlow (juce::Graphics& g)
     for (int i = 0; i < 5; ++i)
     {
         const auto& row = rows[i];
-        const auto y = 28.0f * (float) i;
+        const auto y = flowRowPitch * (float) i;
 
-        g.setColour (paper);
-        g.fillRect (Rect (x, y, w, 24.0f));
+        // On the editor's paper.
         g.setColour (row.active ? ink : rule);
-        g.drawRect (Rect (x, y, w, 24.0f), 1.2f);
+        drawFrame (g, Rect (x, y, w, flowRowHeight), 1.2f);
 
         g.setColour (row.active ? ink : inkSoft);
-        drawText (g, row.name, displayFont (11.5f, row.active, 0.06f), Rect (x + 10.0f, y, 150.0f, 24.0f),
-                  Justification::centredLeft);
+        drawText (g, row.name, displayFont (11.5f, row.active, 0.06f),
+                  Rect (x + 10.0f, y, flowNameRight - 10.0f, flowRowHeight), Justification::centredLeft);
 
         g.setColour (inkSoft);
-        drawText (g, row.value, valueFont, Rect (x, y, juce::jmax (0.0f, w - 12.0f), 24.0f),
+        drawText (g, row.value, valueFont,
+                  i == 0 ? Rect (x, y, juce::jmax (0.0f, w - flowValueInset), flowRowHeight) : flowValue (w, y),
                   Justification::centredRight);
 
         // The flow's line between one stage and the next.
         if (i < 4)
         {
             g.setColour (ink);
-            g.drawLine (x + 18.0f, y + 24.0f, x + 18.0f, y + 28.0f, 1.2f);
+            drawStraightLine (g, x + 18.0f, y + flowRowHeight, x + 18.0f, y + flowRowPitch, 1.2f);
         }
     }
 }

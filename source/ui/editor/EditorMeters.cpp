@@ -2,6 +2,7 @@
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/Shapes.h"
 #include "ui/kit/TextRecorder.h"
 
 using namespace velui;
@@ -38,16 +39,49 @@ juce::Font scaleFont()
 {
     return displayFont (10.0f, false, 0.0f);
 }
+
+// The CLIP IN and CLIP OUT lamps' left edges.
+constexpr float clipLampLefts[] = { 36.5f, 112.5f };
+
+// The six bars' columns: the input's and output's peaks (L, R), then the input's and output's momentary loudness.
+constexpr float peakColumns[] = { 34.0f, 62.0f, 92.0f, 120.0f };
+constexpr float loudnessColumns[] = { 154.0f, 182.0f };
+constexpr float barWidth = 22.0f;
+
+// A clip lamp, from its left edge.
+Rect clipLamp (float left)
+{
+    return { left, 106.5f, 67.0f, 19.0f };
+}
+
+// The output's loudness line under the meters; the input's follows 15 px lower.
+Rect loudnessLine (const MeterGeometry& m, int index)
+{
+    return { m.X, m.B0 + 18.0f + 15.0f * (float) index, 280.0f, 14.0f };
+}
 } // namespace
+
+void VelmoraCorvaneEditor::addMeterMovingAreas (juce::RectangleList<float>& areas) const
+{
+    const auto m = meterGeometry (layoutWidth(), detailView);
+    // A hold mark reaches 1 px past its bar on every side.
+    for (const auto column : peakColumns)
+        areas.add (Rect (m.X + column - 1.0f, barTop - 1.0f, barWidth + 2.0f, m.Hm + 2.0f));
+    for (const auto column : loudnessColumns)
+        areas.add (Rect (m.X + column, barTop, barWidth, m.Hm));
+    for (const auto left : clipLampLefts)
+        areas.add (clipLamp (m.X + left));
+    for (int line = 0; line < 2; ++line)
+        areas.add (loudnessLine (m, line));
+}
 
 void VelmoraCorvaneEditor::drawMeterBar (juce::Graphics& g, float x, float value, float floorDb, juce::Colour fill)
 {
     const auto m = meterGeometry (layoutWidth(), detailView);
 
-    g.setColour (paper);
-    g.fillRect (Rect (x, barTop, 22.0f, m.Hm));
+    // On the editor's paper.
     g.setColour (ink);
-    g.drawRect (Rect (x, barTop, 22.0f, m.Hm), 1.2f);
+    drawFrame (g, Rect (x, barTop, barWidth, m.Hm), 1.2f);
 
     const auto f = juce::jlimit (0.0f, 1.0f, (value - floorDb) / (0.0f - floorDb));
     g.setColour (fill);
@@ -74,7 +108,7 @@ void VelmoraCorvaneEditor::paintMeterPanelRule (juce::Graphics& g)
 {
     const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
     g.setColour (rule);
-    g.drawLine (X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
+    drawStraightLine (g, X - 14.0f, 88.0f, X - 14.0f, J, 1.0f);
 }
 
 void VelmoraCorvaneEditor::paintPeakMeters (juce::Graphics& g)
@@ -85,13 +119,15 @@ void VelmoraCorvaneEditor::paintPeakMeters (juce::Graphics& g)
     {
         const auto y = B0 - Hm * (float) (mark + 60) / 60.0f;
         g.setColour (rule);
-        g.drawLine (X + tickLeft, y, X + tickRight, y, 1.0f);
+        drawStraightLine (g, X + tickLeft, y, X + tickRight, y, 1.0f);
         g.setColour (inkSoft);
         drawText (g, juce::String (mark), scaleFont(), Rect (X + scaleRight - 28.0f, y - 7.0f, 28.0f, 14.0f),
                   Justification::centredRight);
     }
 
-    const float levelColumns[] = { X + 34.0f, X + 62.0f, X + 92.0f, X + 120.0f };
+    float levelColumns[4];
+    for (size_t i = 0; i < 4; ++i)
+        levelColumns[i] = X + peakColumns[i];
     const float levels[] = { display.inPeakDb[0], display.inPeakDb[1], display.outPeakDb[0], display.outPeakDb[1] };
     const float holds[] = { display.inHoldDb[0], display.inHoldDb[1], display.outHoldDb[0], display.outHoldDb[1] };
 
@@ -122,19 +158,19 @@ void VelmoraCorvaneEditor::paintLoudnessMeters (juce::Graphics& g)
     {
         const auto y = B0 - Hm * (float) (mark + 36) / 36.0f;
         g.setColour (rule);
-        g.drawLine (X + 208.0f, y, X + 214.0f, y, 1.0f);
+        drawStraightLine (g, X + 208.0f, y, X + 214.0f, y, 1.0f);
         g.setColour (inkSoft);
         drawText (g, juce::String (mark), scaleFont(), Rect (X + 216.0f, y - 7.0f, metersRight - 216.0f, 14.0f),
                   Justification::centredLeft);
     }
 
     const auto loudnessFill = lookAndFeel.getAccent().withAlpha ((juce::uint8) 140);
-    drawMeterBar (g, X + 154.0f, display.inMomentaryLufs, -36.0f, loudnessFill);
-    drawMeterBar (g, X + 182.0f, display.outMomentaryLufs, -36.0f, loudnessFill);
+    drawMeterBar (g, X + loudnessColumns[0], display.inMomentaryLufs, -36.0f, loudnessFill);
+    drawMeterBar (g, X + loudnessColumns[1], display.outMomentaryLufs, -36.0f, loudnessFill);
 
     const auto referenceY = B0 - Hm * 22.0f / 36.0f;
     g.setColour (ink);
-    g.drawLine (X + 152.0f, referenceY, X + 206.0f, referenceY, 1.0f);
+    drawStraightLine (g, X + 152.0f, referenceY, X + 206.0f, referenceY, 1.0f);
 }
 
 void VelmoraCorvaneEditor::paintClipLamps (juce::Graphics& g)
@@ -143,15 +179,15 @@ void VelmoraCorvaneEditor::paintClipLamps (juce::Graphics& g)
     const auto accent = lookAndFeel.getAccent();
 
     const auto lampFont = displayFont (11.0f, true, 0.08f);
-    const std::tuple<float, bool, const char*> lamps[] = { { X + 36.5f, display.clipIn(), "CLIP IN" },
-                                                           { X + 112.5f, display.clipOut(), "CLIP OUT" } };
+    const std::tuple<float, bool, const char*> lamps[] = { { X + clipLampLefts[0], display.clipIn(), "CLIP IN" },
+                                                           { X + clipLampLefts[1], display.clipOut(), "CLIP OUT" } };
     for (const auto& [left, lit, text] : lamps)
     {
-        const Rect lamp (left, 106.5f, 67.0f, 19.0f);
+        const auto lamp = clipLamp (left);
         g.setColour (lit ? accent : paper);
         g.fillRect (lamp);
         g.setColour (ink);
-        g.drawRect (lamp, 1.2f);
+        drawFrame (g, lamp, 1.2f);
         g.setColour (lit ? paper : inkSoft);
         drawText (g, text, lampFont, lamp, Justification::centred);
     }
@@ -160,19 +196,18 @@ void VelmoraCorvaneEditor::paintClipLamps (juce::Graphics& g)
 // The output's momentary, short-term and integrated loudness under the meters, the input's below it.
 void VelmoraCorvaneEditor::paintLoudnessLines (juce::Graphics& g)
 {
-    const auto [X, J, Hm, B0, Hi] = meterGeometry (layoutWidth(), detailView);
 
     using editorformat::level;
-    const auto y1 = B0 + 18.0f;
+    const auto m = meterGeometry (layoutWidth(), detailView);
     g.setColour (ink);
     drawText (g,
               "M " + level (display.outMomentaryLufs) + "   S " + level (display.outShortTermLufs) + "   I "
                   + level (display.outIntegratedLufs) + "   LUFS out",
-              displayFont (11.5f, false, 0.0f), Rect (X, y1, 280.0f, 14.0f), Justification::centredLeft);
+              displayFont (11.5f, false, 0.0f), loudnessLine (m, 0), Justification::centredLeft);
 
     g.setColour (inkMuted);
     drawText (g,
               "M " + level (display.inMomentaryLufs) + "   S " + level (display.inShortTermLufs) + "   I "
                   + level (display.inIntegratedLufs) + "   LUFS in",
-              displayFont (11.0f, false, 0.0f), Rect (X, y1 + 15.0f, 280.0f, 14.0f), Justification::centredLeft);
+              displayFont (11.0f, false, 0.0f), loudnessLine (m, 1), Justification::centredLeft);
 }

@@ -2,6 +2,7 @@
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/Shapes.h"
 #include "ui/kit/TextRecorder.h"
 
 using namespace velui;
@@ -9,11 +10,76 @@ using juce::Justification;
 using Rect = juce::Rectangle<float>;
 using editorlayout::contentLeft;
 
+namespace
+{
+// The readout cards' left edges and widths: 176, 176 and 152 px, 10 px apart; their titles sit 1 px under the
+// panel's top, their figures and captions below.
+struct ReadoutColumn
+{
+    float x, width;
+};
+constexpr ReadoutColumn readoutColumns[] = { { 0.0f, 176.0f }, { 186.0f, 176.0f }, { 372.0f, 152.0f } };
+constexpr float readoutTop = 2.0f, readoutFigureTop = 15.0f, readoutFigureHeight = 34.0f;
+constexpr float readoutCaptionTop = 50.0f, readoutCaptionHeight = 17.0f;
+
+// The Auto Level panel's gain-riding display, right of the knobs: its left edge and its bar's width; its state
+// and figure from the top, its bar ending at gainRidingBarBottom and its range below.
+constexpr float gainRidingTop = 3.0f, gainRidingBarBottom = 50.0f;
+struct GainRidingGeometry
+{
+    float x, barWidth;
+};
+GainRidingGeometry gainRiding (float panelX, float panelWidth)
+{
+    const auto x = (float) editorlayout::gainRidingX - panelX;
+    return { x, juce::jmax (120.0f, panelWidth - 12.0f - x) };
+}
+
+// The status line's baseline box and its reading of the rate and latency, on the left.
+float statusLineY (int height)
+{
+    return (float) height - 52.0f;
+}
+Rect statusReading (int width, int height)
+{
+    return { contentLeft, statusLineY (height) - 1.0f, 0.42f * (float) editorlayout::contentWidth (width), 18.0f };
+}
+} // namespace
+
+void VelmoraCorvaneEditor::addReadoutAndStatusMovingAreas (juce::RectangleList<float>& areas) const
+{
+    // The figures, and the crest factor's caption, which tells when Auto-Handoff listens.
+    const auto origin = readouts.getPosition().toFloat();
+    for (const auto& column : readoutColumns)
+        areas.add (Rect (column.x, readoutTop + readoutFigureTop, column.width, readoutFigureHeight) + origin);
+    const auto& crest = readoutColumns[0];
+    areas.add (Rect (crest.x, readoutTop + readoutCaptionTop, crest.width, readoutCaptionHeight) + origin);
+
+    // The ride's state, figure and bar; its range follows a parameter.
+    const auto panel = autoLevelPanel.getBounds().toFloat();
+    const auto riding = gainRiding (panel.getX(), panel.getWidth());
+    areas.add (Rect (riding.x, gainRidingTop, riding.barWidth, gainRidingBarBottom - gainRidingTop)
+               + panel.getPosition());
+}
+
+juce::String VelmoraCorvaneEditor::statusReadingText() const
+{
+    return editorformat::formatLine ("STEREO", publishedSampleRate(), latencySamples());
+}
+
+juce::Rectangle<float> VelmoraCorvaneEditor::statusReadingArea() const
+{
+    return statusReading (layoutWidth(), layoutHeight());
+}
+
 void VelmoraCorvaneEditor::paint (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::scale (scale)); // the painters work at 100 %
     const auto cw = (float) editorlayout::contentWidth (layoutWidth());
 
+    // The brand panel covers its strip; the framework leaves it out of this painting only while nothing is
+    // scaled.
+    g.excludeClipRegion (brandPanel.getBounds());
     g.fillAll (paper);
     g.setColour (ink);
     g.fillRect (Rect (contentLeft, 87.0f, cw, 1.2f));
@@ -45,7 +111,7 @@ void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y
     const auto valueFont = displayFont (30.0f, true, 0.0f);
     const auto smallFont = displayFont (11.5f, false, 0.0f);
     const auto vw = valueFont.getStringWidthFloat (value);
-    const Rect valueArea (x, y + 15.0f, vw + 8.0f, 34.0f);
+    const Rect valueArea (x, y + readoutFigureTop, vw + 8.0f, readoutFigureHeight);
     g.setColour (highlighted ? lookAndFeel.getAccent() : ink);
     drawText (g, value, valueFont, valueArea, Justification::bottomLeft);
 
@@ -61,21 +127,22 @@ void VelmoraCorvaneEditor::paintReadoutCard (juce::Graphics& g, float x, float y
     }
 
     g.setColour (inkSoft);
-    drawText (g, caption, smallFont, Rect (x, y + 50.0f, width, 17.0f), Justification::centredLeft);
+    drawText (g, caption, smallFont, Rect (x, y + readoutCaptionTop, width, readoutCaptionHeight),
+              Justification::centredLeft);
 }
 
 void VelmoraCorvaneEditor::paintReadouts (juce::Graphics& g)
 {
     using editorformat::fixed;
-    // The titles sit 1 px under the panel's top; the cards are 176, 176 and 152 px wide, 10 px apart.
-    const auto y = 2.0f;
+    const auto& [crest, ceiling, total] = readoutColumns;
+    const auto y = readoutTop;
 
-    paintReadoutCard (g, 0.0f, y, 176.0f, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
+    paintReadoutCard (g, crest.x, y, crest.width, "Crest factor", fixed (display.crestDb, 1), "dB  peak / rms",
                       display.handoffActive ? "auto-handoff is listening" : "peak over rms", false);
-    paintReadoutCard (g, 186.0f, y, 176.0f, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
+    paintReadoutCard (g, ceiling.x, y, ceiling.width, "Ceiling hit", fixed (display.safetyClipDb, 2), "dB of safe-clip",
                       "kept apart from limiter GR", display.safetyClipDb > 0.05f);
     // The third card ends with the stage cards, left of the meter panel's rule.
-    paintReadoutCard (g, 372.0f, y, 152.0f, "Total reduction",
+    paintReadoutCard (g, total.x, y, total.width, "Total reduction",
                       fixed (std::abs (display.deqGainDb) + display.compGrDb + display.limGrDb, 1), "dB  three stages",
                       "1 + 2 + 3", false);
 }
@@ -84,19 +151,19 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
 {
     const auto wp = (float) autoLevelPanel.getWidth();
     const auto left = 0.0f, top = 0.0f;
-    const auto x = (float) (editorlayout::gainRidingX - autoLevelPanel.getX());
-    const auto m = juce::jmax (120.0f, left + wp - 12.0f - x);
+    const auto [x, m] = gainRiding ((float) autoLevelPanel.getX(), wp);
     const bool on = toggle ("alOn").getToggleState();
     const auto accent = lookAndFeel.getAccent();
 
     g.setColour (ink.withAlpha ((juce::uint8) 11));
     g.fillRect (Rect (left, top, wp, 64.0f));
     g.setColour (ink);
-    g.drawRect (Rect (left, top, wp, 64.0f), 1.2f);
+    drawFrame (g, Rect (left, top, wp, 64.0f), 1.2f);
     g.setColour (on ? accent : accent.withAlpha ((juce::uint8) 89));
     g.fillRect (Rect (left, top, 3.0f, 64.0f));
 
-    drawLabel (g, "GAIN RIDING", Rect (x, top + 3.0f, 130.0f, 14.0f), Justification::centredLeft, inkSoft, 10.5f);
+    drawLabel (g, "GAIN RIDING", Rect (x, top + gainRidingTop, 130.0f, 14.0f), Justification::centredLeft, inkSoft,
+               10.5f);
 
     g.setColour (on ? ink : inkSoft);
     drawText (g, editorformat::signedGain (display.alGainDb), displayFont (21.0f, true, 0.0f),
@@ -107,7 +174,7 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
     {
         g.setColour (inkMuted);
         drawText (g, display.alGateHolding ? "HOLD" : "SLOW RIDE", textFont (10.5f, false, 0.12f),
-                  Rect (x + m - 100.0f, top + 3.0f, 100.0f, 14.0f), Justification::centredRight);
+                  Rect (x + m - 100.0f, top + gainRidingTop, 100.0f, 14.0f), Justification::centredRight);
     }
 
     const auto range = editorformat::effectiveRange (processorRef.parameters.getRawParameterValue ("alRange"));
@@ -116,11 +183,11 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
     g.setColour (paper);
     g.fillRect (Rect (x, top + 42.0f, m, 7.0f));
     g.setColour (rule);
-    g.drawRect (Rect (x, top + 42.0f, m, 7.0f), 1.0f);
+    drawFrame (g, Rect (x, top + 42.0f, m, 7.0f), 1.0f);
 
     const auto centre = x + m / 2.0f;
     g.setColour (ink.withAlpha ((juce::uint8) 89));
-    g.drawLine (centre, top + 41.0f, centre, top + 50.0f, 1.0f);
+    drawStraightLine (g, centre, top + 41.0f, centre, top + gainRidingBarBottom, 1.0f);
 
     g.setColour (on ? accent : rule);
     const auto h = m / 2.0f - 2.0f;
@@ -137,14 +204,13 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
 void VelmoraCorvaneEditor::paintStatusLine (juce::Graphics& g)
 {
     const auto cw = (float) editorlayout::contentWidth (layoutWidth());
-    const auto yb = (float) layoutHeight() - 52.0f;
+    const auto yb = statusLineY (layoutHeight());
 
     g.setColour (rule);
     g.fillRect (Rect (contentLeft, yb - 8.0f, cw, 1.0f));
 
     g.setColour (inkMuted);
-    drawText (g, editorformat::formatLine ("STEREO", publishedSampleRate(), latencySamples()),
-              textFont (11.0f, false, 0.12f), Rect (contentLeft, yb - 1.0f, 0.42f * cw, 18.0f),
+    drawText (g, statusReadingText(), textFont (11.0f, false, 0.12f), statusReading (layoutWidth(), layoutHeight()),
               Justification::centredLeft);
 
     drawText (g, juce::String::fromUTF8 (u8"Shift+drag fine \u00b7 click value to type \u00b7 double-click default"),

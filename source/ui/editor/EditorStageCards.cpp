@@ -2,11 +2,46 @@
 #include "ui/editor/EditorFormat.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
+#include "ui/kit/Shapes.h"
 #include "ui/kit/TextRecorder.h"
 
 using namespace velui;
 using juce::Justification;
 using Rect = juce::Rectangle<float>;
+
+namespace
+{
+// A card's figure and its bar, in the stage cards' panel from the card's left edge.
+Rect stageCardFigure (float x, float cardWidth)
+{
+    return { x + 10.0f, 38.0f, cardWidth - 20.0f, 30.0f };
+}
+Rect stageCardBar (float x, float cardWidth)
+{
+    return { x + 10.0f, 84.0f, cardWidth - 20.0f, 9.0f };
+}
+
+// The Auto-Handoff shares' left edge: under the stage cards, clear of the meter panel.
+float handoffSharesX (int width, bool detail)
+{
+    return (float) juce::jmin (660, editorlayout::meterPanelX (width, detail) - 162);
+}
+} // namespace
+
+void VelmoraCorvaneEditor::addStageCardMovingAreas (juce::RectangleList<float>& areas) const
+{
+    using namespace editorlayout;
+    const auto a = (float) stageCardWidth (detailView);
+    const auto origin = stageCards.getPosition().toFloat();
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto x = (float) (stageCardX (i, detailView) - stageCardX (0, detailView));
+        areas.add (stageCardFigure (x, a) + origin);
+        areas.add (stageCardBar (x, a) + origin);
+    }
+    // The shares' figures and bars under their labels.
+    areas.add (Rect (handoffSharesX (layoutWidth(), detailView), 367.0f, 150.0f, 19.0f));
+}
 
 void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
 {
@@ -42,10 +77,10 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
                          (float) stageHeaderHeight);
 
         g.setColour (ink);
-        g.drawRect (Rect (x, y, a, (float) stageCardHeight), 1.4f);
+        drawFrame (g, Rect (x, y, a, (float) stageCardHeight), 1.4f);
 
         g.setColour (card.on ? accent : rule);
-        g.fillEllipse (disc);
+        fillEllipseWithin (g, disc);
         g.setColour (card.on ? paper : inkSoft);
         drawText (g, card.number, displayFont (12.0f, true, 0.0f), disc, Justification::centred);
 
@@ -54,18 +89,16 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
         drawText (g, card.title, textFont (11.5f, false, 0.12f),
                   Rect (x + 38.0f, disc.getCentreY() - 7.0f, a - 92.0f, 14.0f), Justification::centredLeft);
 
-        drawText (g, card.text, displayFont (26.0f, true, 0.0f), Rect (x + 10.0f, y + 38.0f, a - 20.0f, 30.0f),
-                  Justification::centredLeft);
+        drawText (g, card.text, displayFont (26.0f, true, 0.0f), stageCardFigure (x, a), Justification::centredLeft);
 
         g.setColour (inkSoft);
         drawText (g, card.subtitle, textFont (10.5f, false, 0.12f), Rect (x + 10.0f, y + 66.0f, a - 20.0f, 15.0f),
                   Justification::centredLeft);
 
-        const Rect bar (x + 10.0f, y + 84.0f, a - 20.0f, 9.0f);
-        g.setColour (paper);
-        g.fillRect (bar);
+        const auto bar = stageCardBar (x, a);
+        // On the editor's paper.
         g.setColour (ink);
-        g.drawRect (bar, 1.0f);
+        drawFrame (g, bar, 1.0f);
 
         const auto f = juce::jlimit (0.0f, 1.0f, card.value / 12.0f);
         g.setColour (card.on ? accent : rule);
@@ -79,17 +112,17 @@ void VelmoraCorvaneEditor::paintStageCards (juce::Graphics& g)
             g.setColour (ink);
             // Level with the cards' middle.
             const auto arrowY = y + 52.0f;
-            g.drawLine (s, arrowY, e - 4.0f, arrowY, 1.4f);
+            drawStraightLine (g, s, arrowY, e - 4.0f, arrowY, 1.4f);
             juce::Path tip;
             tip.addTriangle (e - 4.0f, arrowY - 3.5f, e - 4.0f, arrowY + 3.5f, e, arrowY);
-            g.fillPath (tip);
+            fillPathWithin (g, tip);
         }
     }
 }
 
 void VelmoraCorvaneEditor::paintHandoffShares (juce::Graphics& g)
 {
-    const auto x0 = (float) juce::jmin (660, editorlayout::meterPanelX (layoutWidth(), detailView) - 162);
+    const auto x0 = handoffSharesX (layoutWidth(), detailView);
     const char* const labels[] = { "EQ", "COMP", "LIM" };
 
     // Each column stacks its label, its percentage and its bar, so the row stays clear of the meter panel.

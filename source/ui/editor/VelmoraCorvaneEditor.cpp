@@ -461,29 +461,56 @@ void VelmoraCorvaneEditor::refreshDisplay()
     }
 
     topBar.setActiveSlot (processorRef.abSlots.getActiveSlot());
-    for (const auto& area : getMovingAreas())
+    lastTickAreas = parametersMovedSinceLastTick() ? getPanelAreas() : getMovingAreas();
+    if (const auto reading = statusReadingText(); reading != statusReadingSeen)
+    {
+        statusReadingSeen = reading;
+        lastTickAreas.add (toEditorArea (juce::RectangleList<float> (statusReadingArea())));
+    }
+    for (const auto& area : lastTickAreas)
         repaint (area);
+}
+
+juce::RectangleList<int> VelmoraCorvaneEditor::toEditorArea (const juce::RectangleList<float>& layoutAreas) const
+{
+    juce::RectangleList<int> areas;
+    for (const auto& area : layoutAreas)
+        if (! area.isEmpty())
+            areas.add ((area * scale).getSmallestIntegerContainer());
+    return areas;
 }
 
 juce::RectangleList<int> VelmoraCorvaneEditor::getMovingAreas() const
 {
-    using namespace editorlayout;
-    const int W = layoutWidth(), H = layoutHeight();
-    const int right = contentLeft + contentWidth (W);
-    const int meterLeft = meterPanelX (W, detailView) - 15;
-    const int sharesLeft = std::min (660, meterPanelX (W, detailView) - 162);
-    const juce::Rectangle<int> layoutAreas[] = {
-        { meterLeft, 87, right - meterLeft, meterBottom - 86 }, // the MASTER panel: bars, lamps, loudness lines
-        { sharesLeft, 354, 152, 34 },                           // the Auto-Handoff shares
-        { contentLeft, H - 62, contentWidth (W), 32 },          // the status line: rate and latency
-        readouts.getBounds(),
-        stageCards.getBounds(),
-        autoLevelPanel.getBounds(),
-        signalFlow.getBounds(),
-    };
-    juce::RectangleList<int> areas;
-    for (const auto& area : layoutAreas)
-        if (! area.isEmpty() && (area != signalFlow.getBounds() || signalFlow.isVisible()))
-            areas.add ((area.toFloat() * scale).getSmallestIntegerContainer());
+    juce::RectangleList<float> layoutAreas;
+    addMeterMovingAreas (layoutAreas);
+    addStageCardMovingAreas (layoutAreas);
+    addReadoutAndStatusMovingAreas (layoutAreas);
+    addSignalFlowMovingAreas (layoutAreas);
+    return toEditorArea (layoutAreas);
+}
+
+juce::RectangleList<int> VelmoraCorvaneEditor::getPanelAreas() const
+{
+    juce::RectangleList<float> layoutAreas;
+    for (const auto* panel : { &readouts, &stageCards, &autoLevelPanel, &signalFlow })
+        if (panel->isVisible())
+            layoutAreas.add (panel->getBounds().toFloat());
+    auto areas = toEditorArea (layoutAreas);
+    areas.add (getMovingAreas());
     return areas;
+}
+
+bool VelmoraCorvaneEditor::parametersMovedSinceLastTick()
+{
+    const auto& parameters = processorRef.getParameters();
+    parameterValuesSeen.resize ((size_t) parameters.size(), -1.0f);
+    bool moved = false;
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto value = parameters.getUnchecked (i)->getValue();
+        moved = moved || value != parameterValuesSeen[(size_t) i];
+        parameterValuesSeen[(size_t) i] = value;
+    }
+    return moved;
 }

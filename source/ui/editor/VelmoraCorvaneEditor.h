@@ -53,11 +53,17 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    // One refresh tick: copies the telemetry, lets the holds fall, updates the top bar and repaints what moves.
+    // One refresh tick: copies the telemetry, lets the holds fall, updates the top bar and repaints what moves;
+    // after a parameter change, the painted panels too.
     void refreshDisplay();
-    // What a tick redraws, in the editor's own coordinates: the panels, the meters, the Auto-Handoff shares and
-    // the status line. The rest of the window stays as drawn until it changes itself.
+    // What a tick redraws, in the editor's own coordinates: the parts of the painting that follow the telemetry
+    // (bars, lamps, figures). The rest of the window stays as drawn until it changes itself.
     juce::RectangleList<int> getMovingAreas() const;
+    // What a tick redraws after a parameter changed: the painted panels whole (their switches and ranges show
+    // there) as well as the moving areas.
+    juce::RectangleList<int> getPanelAreas() const;
+    // What the last tick asked to redraw.
+    const juce::RectangleList<int>& getLastTickAreas() const noexcept { return lastTickAreas; }
 
     const DisplaySnapshot& getDisplay() const noexcept { return display; }
 
@@ -92,6 +98,17 @@ private:
     void paintDetailPage (juce::Graphics&);
     void paintSignalFlow (juce::Graphics&);
     void paintStatusLine (juce::Graphics&);
+    // Each painter's parts that follow the telemetry, in layout coordinates at 100 %.
+    void addMeterMovingAreas (juce::RectangleList<float>&) const;
+    void addStageCardMovingAreas (juce::RectangleList<float>&) const;
+    void addReadoutAndStatusMovingAreas (juce::RectangleList<float>&) const;
+    void addSignalFlowMovingAreas (juce::RectangleList<float>&) const;
+    // The status line's rate and latency, which a tick redraws only when they change.
+    juce::String statusReadingText() const;
+    juce::Rectangle<float> statusReadingArea() const;
+    juce::RectangleList<int> toEditorArea (const juce::RectangleList<float>& layoutAreas) const;
+    // True when a parameter moved since the last call (the panels draw the stage switches and Auto Level's range).
+    bool parametersMovedSinceLastTick();
 
     bool isClipLampHit (juce::Point<int> position) const;
     void setUpSizeBox();
@@ -147,6 +164,9 @@ private:
     float preferredScale = 1.0f;
     juce::ComponentBoundsConstrainer sizeConstrainer;
     DisplaySnapshot display;
+    std::vector<float> parameterValuesSeen;
+    juce::RectangleList<int> lastTickAreas;
+    juce::String statusReadingSeen;
     // Refreshes the frequency knob's text when the range multiplier changes.
     std::unique_ptr<velui::ParameterFollower> deqRangeWatch;
 

@@ -10,7 +10,11 @@ const char* const BrandPanel::tagline = "AUDIO TOOLMAKERS";
 const char* const BrandPanel::originLine = "ENGINEERED IN-HOUSE";
 const char* const BrandPanel::verticalMark = "VELMORA PLUGINS";
 
-BrandPanel::BrandPanel (Product productToShow) : product (std::move (productToShow)) {}
+BrandPanel::BrandPanel (Product productToShow) : product (std::move (productToShow))
+{
+    // It paints its whole area, so nothing beneath it is drawn and its cached image is copied, not blended.
+    setOpaque (true);
+}
 
 void BrandPanel::paint (juce::Graphics& g)
 {

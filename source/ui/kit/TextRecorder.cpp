@@ -14,6 +14,12 @@ void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& fo
     TextRecorder::record (text, font, area, justification);
     if (! TextRecorder::isDrawingTexts())
         return;
+    // The clip narrowed to the text's reach (its box, with room for an accent or a descender past it): a text
+    // wholly outside the clip, as most are on a refresh tick, is not laid out at all, and the glyphs of one
+    // inside are cut to a few rectangles instead of every area the repaint covers.
+    const juce::Graphics::ScopedSaveState saved (g);
+    if (! g.reduceClipRegion (area.expanded (0.5f * font.getHeight()).getSmallestIntegerContainer()))
+        return;
     g.setFont (font);
     g.drawText (text, area, justification, false);
 }
