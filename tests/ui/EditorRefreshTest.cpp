@@ -226,8 +226,9 @@ TEST_F (EditorFixture, ATickAfterAParameterChangeRedrawsWhatItShows)
         const char* id;
         float value;
     };
-    const Change changes[] = { { "deqOn", 0.0f }, { "compOn", 0.0f }, { "limOn", 0.0f }, { "alOn", 1.0f },
-                               { "alRange", 9.0f } };
+    const Change changes[] = {
+        { "deqOn", 0.0f }, { "compOn", 0.0f }, { "limOn", 0.0f }, { "alOn", 1.0f }, { "alRange", 9.0f }
+    };
     editor->showAtScale (1.5f);
     editor->setDetailView (true);
     for (const auto& change : changes)

@@ -29,10 +29,10 @@ struct Case
 };
 
 constexpr Case cases[] = {
-    { "compact whole", false, 1.0f, false },    { "compact whole 200 %", false, 2.0f, false },
-    { "detail whole", true, 1.0f, false },      { "detail whole 200 %", true, 2.0f, false },
-    { "compact tick", false, 1.0f, true },      { "compact tick 200 %", false, 2.0f, true },
-    { "detail tick", true, 1.0f, true },        { "detail tick 200 %", true, 2.0f, true },
+    { "compact whole", false, 1.0f, false }, { "compact whole 200 %", false, 2.0f, false },
+    { "detail whole", true, 1.0f, false },   { "detail whole 200 %", true, 2.0f, false },
+    { "compact tick", false, 1.0f, true },   { "compact tick 200 %", false, 2.0f, true },
+    { "detail tick", true, 1.0f, true },     { "detail tick 200 %", true, 2.0f, true },
 };
 
 // Typical readings, so every bar and figure has something to draw; `step` moves them a little per tick.
