@@ -69,6 +69,7 @@ void DynamicsEngine::prepareToPlay (double fs)
     // Level Match compares the output with the input as it was one latency earlier: the same audio.
     inLoudness.prepare (fs, latencySamples());
     outLoudness.prepare (fs);
+    historyRecorder.prepare (fs);
     reset();
 }
 
@@ -86,6 +87,7 @@ void DynamicsEngine::reset()
         m.reset();
     inLoudness.reset();
     outLoudness.reset();
+    historyRecorder.reset();
 
     handoff.reset();
     levelMatch.reset();
@@ -191,6 +193,25 @@ void DynamicsEngine::processPiece (float* l, float* r, int n, float dryGain) noe
             r[i] = dryRight[i] - r[i];
         }
     }
+    recordPiece (l, r, n);
+}
+
+// The piece into the history: the dry input as delayed to meet the output, the output, the limiter's largest
+// reduction in the piece (it can peak and let go between two pieces' ends) and the other readings at the piece's
+// end (the short-term loudness as of the last block, the meter's own step).
+void DynamicsEngine::recordPiece (const float* l, const float* r, int n) noexcept
+{
+    HistoryRecorder::Readings readings;
+    readings.deqGainDb = dynamicEq.deqGainDb();
+    readings.compGrDb = compressor.compGrDb();
+    readings.limGrDb = limiter.largestGrDbOfPiece();
+    readings.alGainDb = autoLevel.gainDb();
+    readings.ceilingTakenDb = limiter.ceilingTakenDb();
+    readings.outShortTermLufs = record.outShortTermLufs;
+    readings.flags = (settings.bypass ? HistorySpan::bypassed : 0u)
+                     | (settings.deltaListen && ! settings.bypass ? HistorySpan::deltaListen : 0u)
+                     | (settings.alOn ? HistorySpan::autoLevelOn : 0u);
+    historyRecorder.addPiece (dryLeft, dryRight, l, r, n, readings, processingHistory);
 }
 
 void DynamicsEngine::startBlock()

@@ -7,10 +7,12 @@
 #include "dsp/stages/DynamicEq.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/rules/LevelMatch.h"
+#include "dsp/meters/HistoryRecorder.h"
 #include "dsp/meters/LevelMeter.h"
 #include "dsp/stages/limiter/Limiter.h"
 #include "dsp/meters/LoudnessMeter.h"
 #include "dsp/meters/MeterTelemetry.h"
+#include "dsp/meters/ProcessingHistory.h"
 #include "dsp/stages/StageBlock.h"
 #include "dsp/filters/StereoDelayLine.h"
 
@@ -48,6 +50,8 @@ public:
 
     // The plain results of the last processed block (or of the last reset).
     const TelemetryRecord& blockRecord() const { return record; }
+    // What the chain did over the last 50 s of processed audio, span by span; read from any thread.
+    const ProcessingHistory& history() const { return processingHistory; }
 
     // Message thread.
     void requestIntegratedReset() { integratedResetRequested.store (true); }
@@ -59,6 +63,7 @@ public:
 
 private:
     void processPiece (float* left, float* right, int numSamples, float dryGain) noexcept;
+    void recordPiece (const float* left, const float* right, int numSamples) noexcept;
     void startBlock();
     void fillBlockRecord();
     void latchClipLamps();
@@ -82,6 +87,8 @@ private:
     LoudnessMeter inLoudness, outLoudness;
 
     TelemetryRecord record;
+    HistoryRecorder historyRecorder;
+    ProcessingHistory processingHistory;
     std::atomic<bool> clipLatches[4]{ false, false, false, false }; // in L, in R, out L, out R
 
     double sampleRate = 48000.0;

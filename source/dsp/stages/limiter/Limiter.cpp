@@ -90,6 +90,8 @@ void Limiter::reset() noexcept
     slowLevelDb = LevelMath::kRestingLevelDb;
     publishedGrDb = 0.0f;
     safetyClipReadingDb = 0.0f;
+    pieceTakenDb = 0.0f;
+    pieceLargestGrDb = 0.0f;
 }
 
 void Limiter::configure (const Settings& s) noexcept
@@ -159,6 +161,7 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
 {
     // The running state is copied into locals for each pass and back after it: the scratch arrays are members
     // too, so the compiler would otherwise store every state variable on every sample.
+    pieceTakenDb = 0.0f;
     detect (left, right, n);
     measureNeeds (n);
     followReductions (n);
@@ -166,6 +169,7 @@ void Limiter::processPiece (float* __restrict left, float* __restrict right, int
     if (! on)
     {
         publishedGrDb = 0.0f;
+        pieceLargestGrDb = 0.0f;
         return;
     }
     linearGains (n);
@@ -210,11 +214,15 @@ void Limiter::measureNeeds (int n) noexcept
 
 void Limiter::followReductions (int n) noexcept
 {
-    float wide = grDb, low = grLfDb;
+    float wide = grDb, low = grLfDb, largest = 0.0f;
     for (int i = 0; i < n; ++i)
+    {
         followReduction (i, wide, low);
+        largest = std::max (largest, wide);
+    }
     grDb = wide;
     grLfDb = low;
+    pieceLargestGrDb = largest;
 }
 
 // The piece's gains from dB to linear. The guard also needs the gains after the piece, predicted from what the
@@ -254,6 +262,7 @@ void Limiter::guardCeiling (float* __restrict left, float* __restrict right, int
             left[i] = std::clamp (left[i], -ceilingGain, ceilingGain);
             right[i] = std::clamp (right[i], -ceilingGain, ceilingGain);
             clipReading = std::max (dipDb, kSafetyClipDecay * clipReading);
+            pieceTakenDb = std::max (pieceTakenDb, dipDb);
         }
         else
         {
@@ -380,8 +389,9 @@ CORVANE_ALWAYS_INLINE void Limiter::applySafetyClip (float& left, float& right, 
         const float scale = h / a;
         left = std::clamp (left * scale, -c, c);
         right = std::clamp (right * scale, -c, c);
-        reading = std::max (LevelMath::amplitudeToDbByLog2 (a) - LevelMath::amplitudeToDbByLog2 (h),
-                            kSafetyClipDecay * reading);
+        const float takenDb = LevelMath::amplitudeToDbByLog2 (a) - LevelMath::amplitudeToDbByLog2 (h);
+        reading = std::max (takenDb, kSafetyClipDecay * reading);
+        pieceTakenDb = std::max (pieceTakenDb, takenDb);
     }
     else
     {

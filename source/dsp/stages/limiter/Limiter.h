@@ -59,6 +59,11 @@ public:
     float limGrDb() const noexcept { return publishedGrDb; }
     // Depth of the safety clamp in dB, holding its largest value and decaying by 0.9995 per sample.
     float safetyClipDb() const noexcept { return safetyClipReadingDb; }
+    // The most the safety clip or the true-peak guard took from any sample of the last piece, dB; 0 when
+    // neither acted.
+    float ceilingTakenDb() const noexcept { return pieceTakenDb; }
+    // The largest reduction of any sample of the last piece, dB; 0 while the limiter is off.
+    float largestGrDbOfPiece() const noexcept { return pieceLargestGrDb; }
 
 private:
     // At most kStageBlock samples, in passes: detection, the need for reduction, the reduction, the gains, then
@@ -129,6 +134,8 @@ private:
     float slowLevelDb = LevelMath::kRestingLevelDb;
     float publishedGrDb = 0.0f;
     float safetyClipReadingDb = 0.0f;
+    float pieceTakenDb = 0.0f;
+    float pieceLargestGrDb = 0.0f;
 
     // Scratch for one piece, and after it the samples the guard reads ahead: the detected level in dB; the
     // gains, in dB and then linear.
