@@ -70,6 +70,8 @@ public:
     // The editor's scale saved with the project: 0 until the user picks a size (and in older projects), when a
     // new editor opens at the user's default size.
     float uiScale = 0.0f;
+    // The history strip's window in seconds (5, 10 or 30), kept while the processor lives.
+    int historySeconds = 10;
     std::atomic<bool> applyingPreset{ false };
     int lastPresetIndex = 0;
 

@@ -279,7 +279,7 @@ TEST (HintBar, ButtonsSwitchLanguageAndGuideAndNameTheStateInEffect)
     EXPECT_TRUE (bar.guideButton.getTooltip().isEmpty());
 }
 
-TEST (ControlGuide, LookupIsExactAndCaseSensitiveOver57UniqueIds)
+TEST (ControlGuide, LookupIsExactAndCaseSensitiveOver58UniqueIds)
 {
     std::set<std::string> ids;
     for (const auto& entry : velui::controlGuide)
@@ -289,7 +289,7 @@ TEST (ControlGuide, LookupIsExactAndCaseSensitiveOver57UniqueIds)
         EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (entry.textJa, 10000)) << entry.id;
     }
 
-    EXPECT_EQ (ids.size(), 57u);
+    EXPECT_EQ (ids.size(), 58u);
     EXPECT_STREQ (velui::controlGuide.front().id, "preset");
     EXPECT_STREQ (velui::controlGuide.back().id, "limSafeClip");
 

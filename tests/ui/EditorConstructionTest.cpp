@@ -82,7 +82,7 @@ struct ExpectedBounds
 TEST_F (EditorFixture, FreshInstanceOpensCompactWithDetailControlsHidden)
 {
     EXPECT_EQ (editor->getWidth(), 1140);
-    EXPECT_EQ (editor->getHeight(), 492);
+    EXPECT_EQ (editor->getHeight(), 628);
     EXPECT_FALSE (editor->isDetailView());
     EXPECT_TRUE (editor->isResizable()); // the drag corner and the host, within the size limits
     EXPECT_TRUE (editor->isOpaque());
@@ -98,7 +98,7 @@ TEST_F (EditorFixture, FreshInstanceOpensCompactWithDetailControlsHidden)
         EXPECT_FALSE (c->isVisible());
 
     const ExpectedBounds compact[] = {
-        { &editor->brandPanel, { 0, 0, 236, 492 } },
+        { &editor->brandPanel, { 0, 0, 236, 628 } },
         { &editor->topBar, { 262, 12, 852, 32 } },
         { &editor->hintBar, { 262, 50, 852, 32 } },
         { &editor->toggle ("deqOn"), { 372, 185, 44, 20 } },
@@ -132,7 +132,7 @@ TEST_F (EditorFixture, DetailViewShowsAll37ControlsAtTheirRectangles)
     ASSERT_TRUE (e.isDetailView());
     EXPECT_TRUE (processor.uiExpanded);
     EXPECT_EQ (e.getWidth(), 1320);
-    EXPECT_EQ (e.getHeight(), 1012);
+    EXPECT_EQ (e.getHeight(), 1148);
     EXPECT_EQ (e.topBar.detailButton.getButtonText(), "COMPACT");
     EXPECT_FALSE (e.brandPanel.compact);
 
@@ -283,7 +283,7 @@ TEST_F (EditorFixture, ViewSurvivesReopeningAndAStateRoundTrip)
     editor.reset();
     open();
     EXPECT_TRUE (editor->isDetailView());
-    EXPECT_EQ (editor->getHeight(), 1012);
+    EXPECT_EQ (editor->getHeight(), 1148);
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);

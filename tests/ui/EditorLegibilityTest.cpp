@@ -4,7 +4,9 @@
 #include "PaintedTextSupport.h"
 
 #include "ui/editor/EditorLayout.h"
+#include "DemoProgramme.h"
 #include "ui/kit/ControlGuide.h"
+#include "ui/kit/Snapshot.h"
 
 #include <algorithm>
 #include <map>
@@ -415,5 +417,49 @@ TEST_F (EditorFixture, EachPanelPaintsInsideItsOwnArea)
             for (const auto& t : own)
                 EXPECT_TRUE (panel->getBounds().toFloat().contains (t.area())) << painted::describe (t);
         }
+    }
+}
+
+// The history strip after the demo programme, read at a column in both views and languages and at three sizes:
+// every text of the strip fits its box and clears the others, and a picture of each is written for a person to
+// look at (build/tests/ui-snapshots/history-*.png).
+TEST_F (EditorFixture, TheHistoryOfTheDemoReadsAtEverySize)
+{
+    const auto demo = makeDemoProgramme (48000.0, 8.0);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + 512 <= demo.getNumSamples(); start += 512)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, demo, ch, start, 512);
+        processor.processBlock (block, midi);
+        if ((start / 512) % 4 == 0)
+            editor->refreshDisplay();
+    }
+    editor->refreshDisplay();
+
+    for (const bool japanese : { false, true })
+    {
+        if (japanese)
+            uitest::click (editor->hintBar.languageButton);
+        for (const bool detail : { false, true })
+            for (const float scale : { 0.6f, 1.0f, 2.0f })
+            {
+                const auto name = juce::String ("history-") + (detail ? "detail-" : "compact-")
+                                  + (japanese ? "ja-" : "en-") + juce::String (juce::roundToInt (scale * 100));
+                SCOPED_TRACE (name);
+                editor->showAtScale (scale);
+                editor->setDetailView (detail);
+                auto& view = editor->history;
+                const auto at = view.getPlotBounds().getCentre().toFloat();
+                view.mouseMove (uitest::mouseEvent (view, at, at, {}));
+                EXPECT_TRUE (view.describeColumnAt (at.toInt()).contains ("LIM "));
+
+                for (const auto& fault : faultsOf (painted::paintEverything (view), painted::renderWithoutTexts (view)))
+                    ADD_FAILURE() << fault;
+                if (scale != 0.6f)
+                    EXPECT_TRUE (velui::writeSnapshotPng (*editor, editor->getWidth(), editor->getHeight(),
+                                                          uitest::snapshotFile (name)));
+            }
     }
 }

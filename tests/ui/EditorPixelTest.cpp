@@ -51,7 +51,7 @@ TEST_F (EditorFixture, CompactSnapshotShowsMeterFillLampAndStageDiscs)
     EXPECT_TRUE (near (image.getPixelAt (440 + 14, 195), velui::rule));
 
     // The status line's rule at H - 60 and the note line under the switches.
-    EXPECT_TRUE (near (image.getPixelAt (600, 432), velui::rule, 12));
+    EXPECT_TRUE (near (image.getPixelAt (600, 568), velui::rule, 12));
     EXPECT_GT (uitest::countPixels (image, { 262, 395, 300, 16 }, velui::inkMuted, 60), 20);
 
     // Background, brand panel and the rule under the hint bar.
@@ -74,7 +74,7 @@ TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndTheBars)
 
     const auto image = snapshot();
     writePng (image, "editor-detail");
-    ASSERT_EQ (image.getHeight(), 1012);
+    ASSERT_EQ (image.getHeight(), 1148);
 
     // Output R at X + 120 = 1094, as tall as in the compact view: full from 310 - 1.6 - 172.8 = 135.6 to 308.4.
     EXPECT_TRUE (near (image.getPixelAt (1105, 137), velui::sage));
@@ -90,7 +90,7 @@ TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndTheBars)
     EXPECT_TRUE (near (image.getPixelAt (1200, 806), velui::ink, 12));
     EXPECT_TRUE (near (image.getPixelAt (1200, 890), velui::rule, 12));
     // The status line's rule at H - 60; no note line where the detail page starts.
-    EXPECT_TRUE (near (image.getPixelAt (600, 952), velui::rule, 12));
+    EXPECT_TRUE (near (image.getPixelAt (600, 1088), velui::rule, 12));
     EXPECT_EQ (uitest::countPixels (image, { 262, 396, 300, 3 }, velui::inkMuted, 60), 0);
 
     // The rule across the detail page.

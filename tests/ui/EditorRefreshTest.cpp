@@ -211,8 +211,10 @@ TEST_F (EditorFixture, ATickRedrawsEverythingThatMoves)
                 });
             editor->refreshDisplay();
 
+            // The top bar and the history redraw themselves.
             auto allowed = editor->getLastTickAreas();
             allowed.add (onScreen (editor->topBar));
+            allowed.add (onScreen (editor->history));
             expectChangesOnlyIn (before, snapshot(), allowed, 1000);
         }
 }
@@ -243,6 +245,7 @@ TEST_F (EditorFixture, ATickAfterAParameterChangeRedrawsWhatItShows)
         editor->refreshDisplay();
         auto allowed = editor->getLastTickAreas();
         allowed.add (onScreen (editor->control (change.id)));
+        allowed.add (onScreen (editor->history));
         expectChangesOnlyIn (before, snapshot(), allowed, 20);
     }
 }

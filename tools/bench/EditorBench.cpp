@@ -13,7 +13,7 @@ enum class Repaint
 {
     whole,              // the whole window, the children from their cached images
     allChildrenChanged, // every child invalidated first, so each is drawn again, as after a change of every control
-    tick                // what a refresh tick redraws: the areas that move
+    tick                // what a refresh tick redraws: the areas that move, the history's plot among them
 };
 
 void editorRepaint (benchmark::State& state, bool detail, Repaint repaint, float scale)
@@ -39,7 +39,10 @@ void editorRepaint (benchmark::State& state, bool detail, Repaint repaint, float
     editor.setDetailView (detail);
     editor.refreshDisplay();
 
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    // An opaque window's backing image has no alpha, on Linux and on Windows alike.
+    juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    auto tickAreas = editor.getMovingAreas();
+    tickAreas.add (editor.history.getTickArea() + editor.history.getPosition());
 
     for (auto _ : state)
     {
@@ -49,7 +52,7 @@ void editorRepaint (benchmark::State& state, bool detail, Repaint repaint, float
 
         juce::Graphics g (image);
         if (repaint == Repaint::tick)
-            g.reduceClipRegion (editor.getMovingAreas());
+            g.reduceClipRegion (tickAreas);
         editor.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (500, 200));
     }

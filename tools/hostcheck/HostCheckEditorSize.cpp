@@ -66,7 +66,7 @@ void HostCheck::checkEditorSize()
     using namespace editorlayout;
     const auto settlesAt = [&] (int width, int height)
     { return pumpMessagesUntil ([&] { return editor->getWidth() == width && editor->getHeight() == height; }, 5000); };
-    expect (settlesAt (compactWidth, compactHeight), "at 100 % the editor is 1140 x 492: " + sizeOf (*editor));
+    expect (settlesAt (compactWidth, compactHeight), "at 100 % the editor is 1140 x 628: " + sizeOf (*editor));
 
     for (const float scale : { 1.25f, 1.5f, 2.0f, 1.0f })
     {

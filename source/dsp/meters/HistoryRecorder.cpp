@@ -74,14 +74,15 @@ void HistoryRecorder::startSpan() noexcept
 
 void HistoryRecorder::takeReadings (const Readings& r) noexcept
 {
-    if (! currentHasReadings || std::abs (r.deqGainDb) > std::abs (current.deqGainDb))
-        current.deqGainDb = r.deqGainDb;
-    current.compGrDb = std::max (current.compGrDb, r.compGrDb);
-    current.limGrDb = std::max (current.limGrDb, r.limGrDb);
-    current.ceilingTakenDb = std::max (current.ceilingTakenDb, r.ceilingTakenDb);
-    current.alGainDb = r.alGainDb;
-    current.outShortTermLufs = r.outShortTermLufs;
-    current.flags = r.flags;
+    HistorySpan reading;
+    reading.deqGainDb = r.deqGainDb;
+    reading.compGrDb = r.compGrDb;
+    reading.limGrDb = r.limGrDb;
+    reading.alGainDb = r.alGainDb;
+    reading.ceilingTakenDb = r.ceilingTakenDb;
+    reading.outShortTermLufs = r.outShortTermLufs;
+    reading.flags = r.flags;
+    current.include (reading);
     currentHasReadings = true;
 }
 

@@ -1,5 +1,22 @@
 #include "dsp/meters/ProcessingHistory.h"
 
+#include <algorithm>
+#include <cmath>
+
+void HistorySpan::include (const HistorySpan& later) noexcept
+{
+    inPeak = std::max (inPeak, later.inPeak);
+    outPeak = std::max (outPeak, later.outPeak);
+    if (std::abs (later.deqGainDb) > std::abs (deqGainDb))
+        deqGainDb = later.deqGainDb;
+    compGrDb = std::max (compGrDb, later.compGrDb);
+    limGrDb = std::max (limGrDb, later.limGrDb);
+    ceilingTakenDb = std::max (ceilingTakenDb, later.ceilingTakenDb);
+    alGainDb = later.alGainDb;
+    outShortTermLufs = later.outShortTermLufs;
+    flags |= later.flags;
+}
+
 ProcessingHistory::ProcessingHistory() : slots (new Slot[kCapacity]) {}
 
 void ProcessingHistory::write (const HistorySpan& span) noexcept

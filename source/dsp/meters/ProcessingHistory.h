@@ -23,6 +23,10 @@ struct HistorySpan
     float outShortTermLufs = -120.0f; // the output's short-term loudness at the span's end
     float ceilingTakenDb = 0.0f;      // the most the safety clip or the true-peak guard took, dB
     std::uint32_t flags = 0;
+
+    // Takes in a span that follows this one, as one longer span: the largest levels, reductions and ceiling
+    // taken, the dynamic EQ's larger change, the later ride and loudness, and the flags of either.
+    void include (const HistorySpan& later) noexcept;
 };
 
 // The last spans of audio the engine processed, each 1/80 s long, in a fixed ring the audio thread writes and

@@ -7,9 +7,16 @@
 namespace editorlayout
 {
 
-constexpr int compactWidth = 1140, compactHeight = 492;
-constexpr int detailWidth = 1320, detailHeight = 1012;
+// The history strip sits under everything else in both views, which are taller by it than they were before it
+// (1140 x 492 and 1320 x 1012): 124 px and 12 px of gap, 852 px wide from the content's left edge.
+constexpr int historyHeight = 124, historyGrowth = 136, historyWidth = 852;
+constexpr int compactWidth = 1140, compactHeight = 492 + historyGrowth;
+constexpr int detailWidth = 1320, detailHeight = 1012 + historyGrowth;
 constexpr int contentLeft = 262;
+constexpr int historyY (bool detail)
+{
+    return detail ? 942 : 424;
+}
 
 constexpr int contentWidth (int width)
 {

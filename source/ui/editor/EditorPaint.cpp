@@ -155,7 +155,8 @@ void VelmoraCorvaneEditor::paintAutoLevelPanel (juce::Graphics& g)
     const bool on = toggle ("alOn").getToggleState();
     const auto accent = lookAndFeel.getAccent();
 
-    g.setColour (ink.withAlpha ((juce::uint8) 11));
+    // The tint over the paper beneath, mixed once: one opaque fill instead of a blend per pixel.
+    g.setColour (paper.overlaidWith (ink.withAlpha ((juce::uint8) 11)));
     g.fillRect (Rect (left, top, wp, 64.0f));
     g.setColour (ink);
     drawFrame (g, Rect (left, top, wp, 64.0f), 1.2f);

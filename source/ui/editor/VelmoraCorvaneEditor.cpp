@@ -31,6 +31,10 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
     for (auto* panel : { &signalFlow, &autoLevelPanel, &stageCards, &readouts })
         addAndMakeVisible (panel, 0);
 
+    addAndMakeVisible (history);
+    history.setWindowSeconds (processorRef.historySeconds);
+    history.onWindowChange = [this] (int seconds) { processorRef.historySeconds = seconds; };
+
     resetClipButton.setTooltip ("Clear the latched CLIP IN / CLIP OUT lamps");
     resetClipButton.onClick = [this] { processorRef.resetClipLatches(); };
     resetIntButton.onClick = [this]
@@ -54,10 +58,10 @@ VelmoraCorvaneEditor::VelmoraCorvaneEditor (VelmoraCorvaneProcessor& p)
 
     // A tick repaints the areas that move; the controls there only change when they repaint themselves (a value,
     // a hover, a click), which clears their cached image, and in between they are copied, not drawn again. The
-    // panels change on every tick and are drawn afresh.
+    // panels change on every tick and are drawn afresh; the history keeps its own picture.
     for (auto* c : getChildren())
         if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr
-            && dynamic_cast<EditorPanel*> (c) == nullptr)
+            && dynamic_cast<EditorPanel*> (c) == nullptr && c != &history)
             c->setBufferedToImage (true);
 
     hintBar.setText ("Hover any control to read what it does.",
@@ -108,6 +112,7 @@ void VelmoraCorvaneEditor::attachGuideHints()
     const std::pair<juce::Component*, const char*> hints[] = {
         { &presetBox, "preset" },
         { &sizeBox, "act:size" },
+        { &history, "act:history" },
         { &toggle ("bypass"), "act:bypass" },
         { &topBar.aButton, "act:a" },
         { &topBar.bButton, "act:b" },
@@ -399,7 +404,7 @@ void VelmoraCorvaneEditor::resized()
     scale = newScale;
     const auto transform = juce::AffineTransform::scale (scale);
     for (auto* c : getChildren())
-        if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr)
+        if (c != tooltipWindow.get() && dynamic_cast<juce::ResizableCornerComponent*> (c) == nullptr && c != &history)
             c->setTransform (transform);
     showScaleInSizeBox();
     layOutControls();
@@ -424,6 +429,7 @@ void VelmoraCorvaneEditor::layOutControls()
     autoLevelPanel.setBounds (contentLeft, autoLevelPanelY, std::min (cw, resetX - 14), autoLevelPanelHeight);
     signalFlow.setBounds (signalFlowX, signalFlowY, contentLeft + cw - signalFlowX, signalFlowHeight);
     signalFlow.setVisible (detailView);
+    history.setLayout ({ contentLeft, historyY (detailView), historyWidth, historyHeight }, scale);
 
     // Hidden detail controls keep the places they last had.
     for (const auto& row : editorcontrols::rows())
@@ -461,6 +467,7 @@ void VelmoraCorvaneEditor::refreshDisplay()
     }
 
     topBar.setActiveSlot (processorRef.abSlots.getActiveSlot());
+    history.refresh (processorRef.engine.history(), historyGuides());
     lastTickAreas = parametersMovedSinceLastTick() ? getPanelAreas() : getMovingAreas();
     if (const auto reading = statusReadingText(); reading != statusReadingSeen)
     {
@@ -490,6 +497,13 @@ juce::RectangleList<int> VelmoraCorvaneEditor::getMovingAreas() const
     return toEditorArea (layoutAreas);
 }
 
+juce::RectangleList<int> VelmoraCorvaneEditor::getMeterAreas() const
+{
+    juce::RectangleList<float> layoutAreas;
+    addMeterMovingAreas (layoutAreas);
+    return toEditorArea (layoutAreas);
+}
+
 juce::RectangleList<int> VelmoraCorvaneEditor::getPanelAreas() const
 {
     juce::RectangleList<float> layoutAreas;
@@ -499,6 +513,20 @@ juce::RectangleList<int> VelmoraCorvaneEditor::getPanelAreas() const
     auto areas = toEditorArea (layoutAreas);
     areas.add (getMovingAreas());
     return areas;
+}
+
+HistoryView::Guides VelmoraCorvaneEditor::historyGuides() const
+{
+    const auto value = [this] (const char* id, float fallback)
+    {
+        const auto* raw = processorRef.parameters.getRawParameterValue (id);
+        return raw != nullptr ? raw->load() : fallback;
+    };
+    HistoryView::Guides guides;
+    guides.ceilingDb = value ("limCeiling", guides.ceilingDb);
+    guides.autoLevelOn = value ("alOn", 0.0f) > 0.5f;
+    guides.targetLufs = value ("alTarget", guides.targetLufs);
+    return guides;
 }
 
 bool VelmoraCorvaneEditor::parametersMovedSinceLastTick()

@@ -3,6 +3,7 @@
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "ui/editor/DisplaySnapshot.h"
 #include "ui/editor/EditorPanel.h"
+#include "ui/editor/HistoryView.h"
 #include "ui/kit/BrandPanel.h"
 #include "ui/kit/ChoiceSegment.h"
 #include "ui/kit/ComboBoxFollower.h"
@@ -62,6 +63,8 @@ public:
     // What a tick redraws after a parameter changed: the painted panels whole (their switches and ranges show
     // there) as well as the moving areas.
     juce::RectangleList<int> getPanelAreas() const;
+    // The meter panel's part of the moving areas: its bars, lamps and loudness lines.
+    juce::RectangleList<int> getMeterAreas() const;
     // What the last tick asked to redraw.
     const juce::RectangleList<int>& getLastTickAreas() const noexcept { return lastTickAreas; }
 
@@ -148,6 +151,8 @@ public:
     EditorPanel stageCards{ [this] (juce::Graphics& g) { paintStageCards (g); } };
     EditorPanel autoLevelPanel{ [this] (juce::Graphics& g) { paintAutoLevelPanel (g); } };
     EditorPanel signalFlow{ [this] (juce::Graphics& g) { paintSignalFlow (g); } };
+    // Laid out in device pixels by itself, not scaled by a transform.
+    HistoryView history{ lookAndFeel.getAccent() };
 
 private:
     void buildControls();
@@ -167,6 +172,7 @@ private:
     std::vector<float> parameterValuesSeen;
     juce::RectangleList<int> lastTickAreas;
     juce::String statusReadingSeen;
+    HistoryView::Guides historyGuides() const;
     // Refreshes the frequency knob's text when the range multiplier changes.
     std::unique_ptr<velui::ParameterFollower> deqRangeWatch;
 

@@ -15,7 +15,7 @@ struct ControlGuideEntry
     const char* textJa;
 };
 
-constexpr int kNumControlGuideEntries = 57;
+constexpr int kNumControlGuideEntries = 58;
 
 // The guide in the order the editor attaches its hints: parameter controls by parameter id, buttons without
 // a parameter by an "act:" key.

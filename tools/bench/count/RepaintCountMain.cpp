@@ -1,6 +1,7 @@
-// Repaints the editor for each view, scale and kind of repaint: the whole window, or what a refresh tick redraws.
-// Under callgrind only countedRepaints() is collected (scripts/count-repaints), after two warm-up repaints that
-// fill the glyph and image caches, and each case is dumped on its own.
+// Repaints the editor for each view and scale: the whole window, what a refresh tick redraws, and two parts of a
+// tick on their own, the meters and the history strip (with a new column each time). Under callgrind only
+// countedRepaint() is collected (scripts/count-repaints), after two warm-up repaints that fill the glyph and
+// image caches, and each case is dumped on its own.
 #include "plugin/VelmoraCorvaneProcessor.h"
 #include "ui/editor/VelmoraCorvaneEditor.h"
 
@@ -19,20 +20,32 @@ namespace
 {
 // Enough repaints that the per-repaint figure is steady.
 constexpr int kRepaints = 10;
+// One column of the history's default 10 s window at 48 kHz: two spans of 600 samples.
+constexpr int kColumnSamples = 1200;
+
+enum class Area
+{
+    whole,
+    tick,
+    meters,
+    history
+};
 
 struct Case
 {
     const char* name;
     bool detail;
     float scale;
-    bool tick; // what a tick redraws, else the whole window
+    Area area;
 };
 
 constexpr Case cases[] = {
-    { "compact whole", false, 1.0f, false }, { "compact whole 200 %", false, 2.0f, false },
-    { "detail whole", true, 1.0f, false },   { "detail whole 200 %", true, 2.0f, false },
-    { "compact tick", false, 1.0f, true },   { "compact tick 200 %", false, 2.0f, true },
-    { "detail tick", true, 1.0f, true },     { "detail tick 200 %", true, 2.0f, true },
+    { "compact whole", false, 1.0f, Area::whole },     { "compact whole 200 %", false, 2.0f, Area::whole },
+    { "detail whole", true, 1.0f, Area::whole },       { "detail whole 200 %", true, 2.0f, Area::whole },
+    { "compact tick", false, 1.0f, Area::tick },       { "compact tick 200 %", false, 2.0f, Area::tick },
+    { "detail tick", true, 1.0f, Area::tick },         { "detail tick 200 %", true, 2.0f, Area::tick },
+    { "compact meters", false, 1.0f, Area::meters },   { "compact meters 200 %", false, 2.0f, Area::meters },
+    { "compact history", false, 1.0f, Area::history }, { "compact history 200 %", false, 2.0f, Area::history },
 };
 
 // Typical readings, so every bar and figure has something to draw; `step` moves them a little per tick.
@@ -54,20 +67,41 @@ TelemetryRecord readings (int step)
     t.crestDb = 9.0f + wobble;
     return t;
 }
+
+// A loud stretch of sine, so the limiter and the compressor work and the history has columns to draw.
+void playColumn (VelmoraCorvaneProcessor& processor, juce::AudioBuffer<float>& buffer, long long& sample)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i, ++sample)
+    {
+        const auto x =
+            1.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (double) sample / 48000.0);
+        buffer.setSample (0, i, x);
+        buffer.setSample (1, i, x);
+    }
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
+
+juce::RectangleList<int> areaOf (VelmoraCorvaneEditor& editor, Area area)
+{
+    switch (area)
+    {
+    case Area::whole: return editor.getLocalBounds();
+    case Area::tick: return editor.getLastTickAreas();
+    case Area::meters: return editor.getMeterAreas();
+    case Area::history: return editor.history.getTickArea() + editor.history.getPosition();
+    }
+    return {};
+}
 } // namespace
 
-// The only code callgrind counts: the repaints themselves, into a software image.
-__attribute__ ((noinline)) void countedRepaints (VelmoraCorvaneEditor& editor, juce::Image& image, bool tick)
+// The only code callgrind counts: one repaint into a software image, clipped to `area`.
+__attribute__ ((noinline)) void countedRepaint (VelmoraCorvaneEditor& editor, juce::Image& image,
+                                                const juce::RectangleList<int>& area)
 {
-    for (int i = 0; i < kRepaints; ++i)
-    {
-        editor.processorRef.telemetry.store (readings (i));
-        editor.refreshDisplay();
-        juce::Graphics g (image);
-        if (tick)
-            g.reduceClipRegion (editor.getLastTickAreas());
-        editor.paintEntireComponent (g, true);
-    }
+    juce::Graphics g (image);
+    g.reduceClipRegion (area);
+    editor.paintEntireComponent (g, true);
 }
 
 int main (int argc, char** argv)
@@ -91,13 +125,19 @@ int main (int argc, char** argv)
     for (const auto& c : cases)
     {
         VelmoraCorvaneProcessor processor;
-        processor.setPlayConfigDetails (2, 2, 48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
+        processor.setPlayConfigDetails (2, 2, 48000.0, kColumnSamples);
+        processor.prepareToPlay (48000.0, kColumnSamples);
+        juce::AudioBuffer<float> buffer (2, kColumnSamples);
+        long long sample = 0;
 
         VelmoraCorvaneEditor editor (processor);
         editor.showAtScale (c.scale);
         editor.setDetailView (c.detail);
-        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        // An opaque window's backing image has no alpha, on Linux and on Windows alike.
+        juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        // A full history first, then two warm-up repaints.
+        for (int i = 0; i < 400; ++i)
+            playColumn (processor, buffer, sample);
         for (int warmUp = 0; warmUp < 2; ++warmUp)
         {
             editor.refreshDisplay();
@@ -105,7 +145,13 @@ int main (int argc, char** argv)
             editor.paintEntireComponent (g, true);
         }
 
-        countedRepaints (editor, image, c.tick);
+        for (int i = 0; i < kRepaints; ++i)
+        {
+            playColumn (processor, buffer, sample);
+            editor.processorRef.telemetry.store (readings (i));
+            editor.refreshDisplay();
+            countedRepaint (editor, image, areaOf (editor, c.area));
+        }
         CALLGRIND_DUMP_STATS_AT (c.name);
     }
     return 0;
