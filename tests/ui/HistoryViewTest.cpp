@@ -158,3 +158,24 @@ TEST_F (EditorFixture, TheWindowCellsPickFiveTenOrThirtySecondsForTheProcessorsL
     open();
     EXPECT_EQ (editor->history.getWindowSeconds(), 30) << "a window opened again keeps the pick";
 }
+
+// Under a host's content scale the picture is drawn at the screen's pixels, as it is at the same size picked in
+// the editor: not a smaller picture stretched.
+TEST_F (EditorFixture, UnderAHostsContentScaleTheHistoryKeepsTheScreensPixels)
+{
+    play (processor, *editor, 3.0, 1.5f, 512);
+    auto& view = editor->history;
+    editor->showAtScale (2.0f);
+    const auto picked = velui::renderSnapshot (view, view.getWidth(), view.getHeight());
+    const auto plot = view.getPlotBounds();
+    editor->showAtScale (1.0f);
+    const auto hosted = velui::renderSnapshot (view, view.getWidth(), view.getHeight(), 2.0f);
+    ASSERT_EQ (hosted.getBounds(), picked.getBounds());
+
+    int differing = 0;
+    for (int y = plot.getY() + 2; y < plot.getBottom() - 2; ++y)
+        for (int x = plot.getX() + 2; x < plot.getRight() - 2; ++x)
+            differing += uitest::near (picked.getPixelAt (x, y), hosted.getPixelAt (x, y), 4) ? 0 : 1;
+    EXPECT_LT (differing, plot.getWidth() * plot.getHeight() / 200)
+        << differing << " of " << plot.getWidth() * plot.getHeight();
+}

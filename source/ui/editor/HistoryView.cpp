@@ -144,14 +144,15 @@ juce::Rectangle<int> HistoryView::getTickArea() const
 
 int HistoryView::ringX (int position) const noexcept
 {
-    return (int) std::lround ((double) position * plot.getWidth() / HistoryColumns::kColumns);
+    return (int) std::lround ((double) position * image.getWidth() / HistoryColumns::kColumns);
 }
 
 void HistoryView::rebuildImage()
 {
     if (plot.isEmpty())
         return;
-    image = juce::Image (juce::Image::RGB, plot.getWidth(), plot.getHeight(), false, juce::SoftwareImageType());
+    image = juce::Image (juce::Image::RGB, juce::roundToInt ((float) plot.getWidth() * imageScale),
+                         juce::roundToInt ((float) plot.getHeight() * imageScale), false, juce::SoftwareImageType());
     for (auto c = newestShown - HistoryColumns::kColumns + 1; c <= newestShown; ++c)
         drawColumn (c);
 }
@@ -164,7 +165,7 @@ void HistoryView::drawColumn (std::int64_t number)
     if (image.isNull())
         return;
     const auto inks = inksFor (accent);
-    const int h = plot.getHeight();
+    const int h = image.getHeight();
     const auto H = (float) h;
     const int position =
         (int) (((number % HistoryColumns::kColumns) + HistoryColumns::kColumns) % HistoryColumns::kColumns);
@@ -177,7 +178,7 @@ void HistoryView::drawColumn (std::int64_t number)
     const auto levelY = [H] (float db) { return juce::jlimit (0.0f, H, H * db / kLevelFloorDb); };
     const auto reductionY = [H] (float db) { return juce::jlimit (0.0f, H, H * db / kReductionSpanDb); };
     const auto rideY = [H] (float db) { return juce::jlimit (0.0f, H, 0.5f * H - H * db / kReductionSpanDb); };
-    const float stroke = 1.5f * scale;
+    const float stroke = 1.5f * scale * imageScale;
 
     struct Line
     {
@@ -203,7 +204,7 @@ void HistoryView::drawColumn (std::int64_t number)
     const float inTop = known ? levelY (levelDb (span.inPeak)) : H;
     const float outTop = known ? levelY (levelDb (span.outPeak)) : H;
     const float limBottom = stagesShown ? reductionY (span.limGrDb) : 0.0f;
-    const float markTop = known && span.ceilingTakenDb > 0.0f ? H - 3.0f * scale : H;
+    const float markTop = known && span.ceilingTakenDb > 0.0f ? H - 3.0f * scale * imageScale : H;
     auto background = velui::paper;
     if (bypassed)
         background = over (background, inks.bypassed, 1.0f);
@@ -272,6 +273,13 @@ juce::Rectangle<int> HistoryView::windowCell (int index) const
 
 void HistoryView::paint (juce::Graphics& g)
 {
+    // A host's content scale draws the editor larger still: the picture follows the screen's own pixels.
+    if (const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+        std::abs (physical - imageScale) > 0.001f)
+    {
+        imageScale = physical;
+        rebuildImage();
+    }
     {
         // The plot's picture covers its area.
         const juce::Graphics::ScopedSaveState saved (g);
@@ -374,20 +382,29 @@ void HistoryView::paintPlot (juce::Graphics& g)
     if (image.isValid())
     {
         // The ring from the oldest column shown to its end, then from its start to the newest: two straight
-        // copies, pixel for pixel.
+        // copies, pixel for pixel (through the host's content scale, when there is one, at the screen's pixels).
         const int oldest = (int) (((newestShown + 1) % HistoryColumns::kColumns + HistoryColumns::kColumns)
                                   % HistoryColumns::kColumns);
         const int split = ringX (oldest);
-        const int firstWidth = plot.getWidth() - split;
+        const auto firstWidth = (float) (image.getWidth() - split) / imageScale;
+        const auto plotF = plot.toFloat();
+        const std::pair<Rect, float> pieces[] = { { plotF.withWidth (firstWidth),
+                                                    plotF.getX() - (float) split / imageScale },
+                                                  { plotF.withTrimmedLeft (firstWidth), plotF.getX() + firstWidth } };
+        for (const auto& [piece, imageLeft] : pieces)
         {
             const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (plot.withWidth (firstWidth));
-            g.drawImageAt (image, plot.getX() - split, plot.getY());
-        }
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (plot.withTrimmedLeft (firstWidth));
-            g.drawImageAt (image, plot.getX() + firstWidth, plot.getY());
+            if (imageScale == 1.0f)
+            {
+                g.reduceClipRegion (piece.toNearestInt());
+                g.drawImageAt (image, juce::roundToInt (imageLeft), plot.getY());
+                continue;
+            }
+            juce::Path clip;
+            clip.addRectangle (piece);
+            g.reduceClipRegion (clip);
+            g.drawImageTransformed (
+                image, juce::AffineTransform::scale (1.0f / imageScale).translated (imageLeft, plotF.getY()));
         }
     }
 

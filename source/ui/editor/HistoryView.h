@@ -77,6 +77,7 @@ private:
     juce::Image image; // kColumns columns at ring positions number % kColumns, plot-sized in device pixels
     juce::Rectangle<int> plot;
     float scale = 1.0f;
+    float imageScale = 1.0f; // the screen's pixels per pixel of the strip: a host's content scale
     std::int64_t newestShown = -1;
     std::int64_t hoverColumn = -1;
     bool frozen = false;
