@@ -132,7 +132,7 @@ TEST_F (EditorFixture, DetailViewShowsAll37ControlsAtTheirRectangles)
     ASSERT_TRUE (e.isDetailView());
     EXPECT_TRUE (processor.uiExpanded);
     EXPECT_EQ (e.getWidth(), 1320);
-    EXPECT_EQ (e.getHeight(), 1148);
+    EXPECT_EQ (e.getHeight(), 1120);
     EXPECT_EQ (e.topBar.detailButton.getButtonText(), "COMPACT");
     EXPECT_FALSE (e.brandPanel.compact);
 
@@ -283,7 +283,7 @@ TEST_F (EditorFixture, ViewSurvivesReopeningAndAStateRoundTrip)
     editor.reset();
     open();
     EXPECT_TRUE (editor->isDetailView());
-    EXPECT_EQ (editor->getHeight(), 1148);
+    EXPECT_EQ (editor->getHeight(), 1120);
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);

@@ -74,7 +74,7 @@ TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndTheBars)
 
     const auto image = snapshot();
     writePng (image, "editor-detail");
-    ASSERT_EQ (image.getHeight(), 1148);
+    ASSERT_EQ (image.getHeight(), 1120);
 
     // Output R at X + 120 = 1094, as tall as in the compact view: full from 310 - 1.6 - 172.8 = 135.6 to 308.4.
     EXPECT_TRUE (near (image.getPixelAt (1105, 137), velui::sage));
@@ -90,7 +90,7 @@ TEST_F (EditorFixture, DetailSnapshotShowsTheSignalFlowAndTheBars)
     EXPECT_TRUE (near (image.getPixelAt (1200, 806), velui::ink, 12));
     EXPECT_TRUE (near (image.getPixelAt (1200, 890), velui::rule, 12));
     // The status line's rule at H - 60; no note line where the detail page starts.
-    EXPECT_TRUE (near (image.getPixelAt (600, 1088), velui::rule, 12));
+    EXPECT_TRUE (near (image.getPixelAt (600, 1060), velui::rule, 12));
     EXPECT_EQ (uitest::countPixels (image, { 262, 396, 300, 3 }, velui::inkMuted, 60), 0);
 
     // The rule across the detail page.

@@ -70,13 +70,13 @@ TEST (EditorScale, AViewOpensAtTheLargestStepThatFitsUnderATitleBar)
         juce::Rectangle<int> area;
         float wanted, compact, detail;
     } cases[] = {
-        { "1920 x 1040", { 0, 0, 1920, 1040 }, 1.0f, 1.0f, 0.75f },
+        { "1920 x 1040", { 0, 0, 1920, 1040 }, 1.0f, 1.0f, 0.9f },
         { "1080p at 125 %", { 0, 0, 1536, 832 }, 1.0f, 1.0f, 0.6f },
         { "1080p at 150 %", { 0, 0, 1280, 693 }, 1.0f, 1.0f, 0.6f },
         { "1280 x 720", { 0, 0, 1280, 720 }, 1.25f, 1.0f, 0.6f },
         { "4K", { 0, 0, 3840, 2100 }, 1.75f, 1.75f, 1.75f },
         { "4K, a size between the steps", { 0, 0, 3840, 2100 }, 1.13f, 1.13f, 1.13f },
-        { "1080p, 200 % asked", { 0, 0, 1920, 1040 }, 2.0f, 1.5f, 0.75f },
+        { "1080p, 200 % asked", { 0, 0, 1920, 1040 }, 2.0f, 1.5f, 0.9f },
         { "too small", { 0, 0, 500, 300 }, 1.0f, 0.6f, 0.6f },
         { "no display", {}, 1.5f, 1.5f, 1.5f },
     };
@@ -132,7 +132,7 @@ TEST_F (EditorFixture, BothViewsFollowTheSizeTheUserPicks)
                juce::roundToInt (1.5f * editorlayout::contentLeft));
 
     editor->setDetailView (true);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1980, 1722));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1980, 1680));
     editor->setDetailView (false);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1710, 942));
 

@@ -8,10 +8,15 @@ namespace editorlayout
 {
 
 // The history strip sits under everything else in both views, which are taller by it than they were before it
-// (1140 x 492 and 1320 x 1012): 124 px and 12 px of gap, 852 px wide from the content's left edge.
-constexpr int historyHeight = 124, historyGrowth = 136, historyWidth = 852;
-constexpr int compactWidth = 1140, compactHeight = 492 + historyGrowth;
-constexpr int detailWidth = 1320, detailHeight = 1012 + historyGrowth;
+// (1140 x 492 and 1320 x 1012), 852 px wide from the content's left edge. In the detail view it is lower, so that
+// the view still opens at 90 % on a 1080p screen (1008 px under a title bar).
+constexpr int historyWidth = 852, historyGap = 12;
+constexpr int historyHeight (bool detail)
+{
+    return detail ? 96 : 124;
+}
+constexpr int compactWidth = 1140, compactHeight = 492 + historyHeight (false) + historyGap;
+constexpr int detailWidth = 1320, detailHeight = 1012 + historyHeight (true) + historyGap;
 constexpr int contentLeft = 262;
 constexpr int historyY (bool detail)
 {

@@ -15,12 +15,13 @@ using juce::Justification;
 
 namespace
 {
-// Places at 100 %: the top line, the plot (400 columns of 2 px) with the level scale left of it and the
-// reduction scale right of it, and the line of times and the legend under it.
+// Places at 100 %: the top line, the plot (400 columns of 2 px, as tall as the strip allows) with the level
+// scale left of it and the reduction scale right of it, and the line of times and the legend under it, at the
+// strip's bottom.
 constexpr float kTopLineHeight = 16.0f;
-constexpr float kPlotLeft = 30.0f, kPlotTop = 20.0f, kPlotHeight = 90.0f, kColumnWidth = 2.0f;
+constexpr float kPlotLeft = 30.0f, kPlotTop = 20.0f, kColumnWidth = 2.0f;
 constexpr float kPlotRight = kPlotLeft + kColumnWidth * (float) HistoryColumns::kColumns;
-constexpr float kBottomLineTop = 113.0f, kBottomLineHeight = 11.0f;
+constexpr float kBottomLineHeight = 11.0f, kPlotToBottomLine = 3.0f;
 constexpr float kWindowCellLeft = 72.0f, kWindowCellWidth = 34.0f, kWindowCellGap = 2.0f;
 constexpr float kReadoutLeft = kWindowCellLeft + 3.0f * (kWindowCellWidth + kWindowCellGap) + 12.0f;
 
@@ -75,12 +76,14 @@ HistoryView::HistoryView (juce::Colour accentColour) : accent (accentColour)
 void HistoryView::setLayout (juce::Rectangle<int> layoutArea, float newScale)
 {
     scale = newScale;
+    layoutHeight = (float) layoutArea.getHeight();
     setBounds ((layoutArea.toFloat() * newScale).toNearestInt());
 }
 
 void HistoryView::resized()
 {
-    plot = juce::Rectangle<float>::leftTopRightBottom (kPlotLeft, kPlotTop, kPlotRight, kPlotTop + kPlotHeight)
+    plot = juce::Rectangle<float>::leftTopRightBottom (kPlotLeft, kPlotTop, kPlotRight,
+                                                       bottomLineTop() - kPlotToBottomLine)
                .transformedBy (juce::AffineTransform::scale (scale))
                .toNearestInt();
     rebuildImage();
@@ -265,6 +268,11 @@ juce::String HistoryView::describeColumnAt (juce::Point<int> position) const
     return text;
 }
 
+float HistoryView::bottomLineTop() const noexcept
+{
+    return layoutHeight - kBottomLineHeight;
+}
+
 juce::Rectangle<int> HistoryView::windowCell (int index) const
 {
     const auto x = kWindowCellLeft + (float) index * (kWindowCellWidth + kWindowCellGap);
@@ -351,7 +359,7 @@ void HistoryView::paintScales (juce::Graphics& g)
                          Justification::centredLeft);
     }
 
-    const auto lineTop = scaled (kBottomLineTop), lineHeight = scaled (kBottomLineHeight);
+    const auto lineTop = scaled (bottomLineTop()), lineHeight = scaled (kBottomLineHeight);
     velui::drawText (g, juce::String (-getWindowSeconds()) + " s", font,
                      Rect (plotF.getX(), lineTop, scaled (40.0f), lineHeight), Justification::centredLeft);
     velui::drawText (g, "now", font, Rect (plotF.getRight() - scaled (40.0f), lineTop, scaled (40.0f), lineHeight),

@@ -63,6 +63,7 @@ private:
     float scaled (float layoutValue) const noexcept { return layoutValue * scale; }
     juce::Rectangle<float> scaled (juce::Rectangle<float> r) const noexcept { return r * scale; }
     juce::Rectangle<int> windowCell (int index) const;
+    float bottomLineTop() const noexcept;    // the times and the legend
     int ringX (int position) const noexcept; // left edge of a ring position in the image
     std::int64_t columnAt (juce::Point<int> position) const;
 
@@ -77,7 +78,8 @@ private:
     juce::Image image; // kColumns columns at ring positions number % kColumns, plot-sized in device pixels
     juce::Rectangle<int> plot;
     float scale = 1.0f;
-    float imageScale = 1.0f; // the screen's pixels per pixel of the strip: a host's content scale
+    float layoutHeight = 124.0f; // the strip's height at 100 %
+    float imageScale = 1.0f;     // the screen's pixels per pixel of the strip: a host's content scale
     std::int64_t newestShown = -1;
     std::int64_t hoverColumn = -1;
     bool frozen = false;

@@ -429,7 +429,7 @@ void VelmoraCorvaneEditor::layOutControls()
     autoLevelPanel.setBounds (contentLeft, autoLevelPanelY, std::min (cw, resetX - 14), autoLevelPanelHeight);
     signalFlow.setBounds (signalFlowX, signalFlowY, contentLeft + cw - signalFlowX, signalFlowHeight);
     signalFlow.setVisible (detailView);
-    history.setLayout ({ contentLeft, historyY (detailView), historyWidth, historyHeight }, scale);
+    history.setLayout ({ contentLeft, historyY (detailView), historyWidth, historyHeight (detailView) }, scale);
 
     // Hidden detail controls keep the places they last had.
     for (const auto& row : editorcontrols::rows())
