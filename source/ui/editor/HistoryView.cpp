@@ -123,8 +123,9 @@ void HistoryView::refresh (const ProcessingHistory& source, const Guides& newGui
     if (newest == newestShown && ! guidesMoved)
         return;
 
-    if (newest - newestShown >= HistoryColumns::kColumns || newest < newestShown)
+    if (catchingUp || newest - newestShown >= HistoryColumns::kColumns || newest < newestShown)
     {
+        catchingUp = false;
         newestShown = newest;
         rebuildImage();
     }
@@ -472,10 +473,7 @@ void HistoryView::mouseDown (const juce::MouseEvent& e)
     if (plot.contains (e.getPosition()))
     {
         setFrozen (! frozen);
-        if (! frozen)
-        {
-            // Following again: the picture jumps to now.
-            newestShown = -2;
-        }
+        // Following again: the next tick draws the picture afresh at now.
+        catchingUp = ! frozen;
     }
 }

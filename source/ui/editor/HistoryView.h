@@ -83,6 +83,8 @@ private:
     std::int64_t newestShown = -1;
     std::int64_t hoverColumn = -1;
     bool frozen = false;
+    bool catchingUp = false; // unfrozen: the next refresh redraws every column
+
     Guides guides;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryView)
